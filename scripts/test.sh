@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Tarnwick twice (plain, and with ASan + UBSan), runs every test suite
+# in both, then runs each fuzz target for a short while.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+if [ -d fuzz ] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
+  bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+fi

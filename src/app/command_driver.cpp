@@ -1,0 +1,164 @@
+#include "app/command_driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "command/command_state.h"
+#include "config/reader.h"
+#include "config/records.h"
+#include "config/section_readers.h"
+#include "transfer/block_transfer.h"
+#include "transfer/network_turn.h"
+#include "trendlog/trend_log_readout.h"
+#include "trendlog/trend_log_section.h"
+#include "trendlog/trend_log_write.h"
+
+namespace tw::app {
+
+namespace {
+
+using command::g;
+
+bool OpenFiles(const char* base_path) {
+    char text_name[command::kPathSize];
+    snprintf(text_name, sizeof text_name, "%s.txt", base_path);
+    snprintf(g.ImageFileName, sizeof g.ImageFileName, "%s.hex", base_path);
+
+    if (g.CommandMode == command::kModeRead) {
+        g.ConfigTextFile = fopen(text_name, "wb");
+        if (g.ConfigTextFile == nullptr) {
+            command::FailCommand("Unable to open file %s for output.", text_name);
+            return false;
+        }
+        return true;
+    }
+    g.ConfigTextFile = fopen(text_name, "rb");
+    if (g.ConfigTextFile == nullptr) {
+        command::FailCommand("Unable to open file %s for input.", text_name);
+        return false;
+    }
+    if (g.ImageKind == command::kImageHex) {
+        g.ImageFile = fopen(g.ImageFileName, "wb");
+        if (g.ImageFile == nullptr) {
+            command::FailCommand("Unable to open file %s for hex output.", g.ImageFileName);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CloseFiles() {
+    if (g.ConfigTextFile != nullptr) fclose(g.ConfigTextFile);
+    g.ConfigTextFile = nullptr;
+    if (g.ImageFile != nullptr) fclose(g.ImageFile);
+    g.ImageFile = nullptr;
+}
+
+void RunTrendLogStep() {
+    const bool offline = g.CommandMode == command::kModeOffline;
+    if (g.CommandMode == command::kModeRead) {
+        trendlog::ReadTrendLogs();
+        return;
+    }
+    for (int32_t i = 0; i < g.TrendLogCount; ++i) {
+        trendlog::ReadTrendLogSection(static_cast<uint32_t>(i));
+        if (g.CommandError) return;
+        if (offline && g.ImageKind != command::kImageHex) continue;  // Check Config
+        if (trendlog::WriteTrendLog(static_cast<uint32_t>(i)) != 0) {
+            if (offline) {
+                command::FailCommand("\nError writing Trend Log %d\n", i);
+            } else {
+                command::FailCommand("Error writing Trend Log %d", i);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int NextBlockType(int32_t controller_type, int block_type) {
+    static const int kPlain[] = {0, 1, 2, 3, 4};
+    static const int kMeters[] = {0, 1, 2, 3, 4, 5};
+    static const int kModbus[] = {0, 1, 2, 3, 4, 6};
+    const int* row = kModbus;
+    size_t n = 6;
+    if (controller_type == command::kQtr5100) {
+        row = kPlain;
+        n = 5;
+    } else if (controller_type == command::kQtr5100WM || controller_type == command::kQtr5100MB) {
+        row = kMeters;
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        if (row[i] == block_type) return row[i + 1];
+    }
+    return config::kBlockEnd;
+}
+
+void BasePathOf(const char* path, char* base, unsigned long base_size) {
+    snprintf(base, base_size, "%s", path);
+    char* dot = strrchr(base, '.');
+    if (dot != nullptr) *dot = '\0';
+}
+
+int RunFileCommand(const char* base_path) {
+    config::ResetReader();
+    if (!OpenFiles(base_path)) {
+        CloseFiles();
+        return 1;
+    }
+
+    const bool network = g.CommandMode != command::kModeOffline;
+    const bool check_only = !network && g.ImageKind != command::kImageHex;
+    time_t previous_second = time(nullptr);
+    g.CommandError = 0;
+    int type = config::kBlockGeneral;
+    int index = 0;
+    uint8_t pending = 0;
+
+    auto advance = [&]() {
+        pending = 0;
+        if (index < g.BlockLastIndex[type]) {
+            ++index;
+        } else {
+            index = 0;
+            type = NextBlockType(g.ControllerType, type);
+        }
+    };
+
+    for (;;) {
+        if (network) {
+            transfer::TurnResult r = transfer::NetworkTurn(pending, &previous_second);
+            if (r == transfer::TurnResult::kFailed) break;
+            if (r == transfer::TurnResult::kEnded) {
+                advance();
+                continue;
+            }
+            if (pending != 0) continue;
+        } else if (g.CommandError) {
+            break;
+        }
+
+        if (type == config::kBlockEnd) {
+            RunTrendLogStep();
+            break;
+        }
+        if (type == config::kBlockAnalogInput) {
+            g.BlockLastIndex[config::kBlockMeter] = g.ControllerType == command::kQtr5100MB ? 62 : 7;
+        }
+        if (check_only) {
+            config::ReadSection(type, static_cast<uint8_t>(index));
+            pending = 0;
+        } else {
+            pending = transfer::TransferBlock(type, static_cast<uint8_t>(index));
+        }
+        if (g.CommandError) break;
+        if (!network) advance();
+    }
+
+    CloseFiles();
+    return g.CommandError ? 1 : 0;
+}
+
+}  // namespace tw::app

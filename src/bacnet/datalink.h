@@ -1,0 +1,40 @@
+// BACnet/IP datalink (Annex J): start-up from the environment, BVLL framing,
+// the receive path with the BVLC functions, foreign-device registration.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bacnet/bac_address.h"
+
+namespace tw::bacnet {
+
+// Start-up step: port, APDU timeout and retries, DatalinkInit with
+// BACNET_IFACE, first invoke ID, BBMD registration. Returns false when the
+// datalink cannot start (the caller ends the process with status 1).
+bool ReadEnvironment();
+
+// Chooses the own and broadcast addresses and opens the sockets.
+bool DatalinkInit(const char* iface);
+void DatalinkCleanup();
+
+// Frames and sends one NPDU. Octets accepted by the socket layer, negative on
+// a socket error or an unusable unicast destination, 0 with no socket.
+int DatalinkSend(const BacAddress& dest, const uint8_t* pdu, size_t pdu_len);
+
+// Waits up to timeout_ms for one datagram; returns the length of an NPDU that
+// now starts at buf[0] (buf holds kMaxMpdu bytes), or 0.
+uint16_t DatalinkReceive(BacAddress* src, uint8_t* buf, uint32_t timeout_ms);
+
+int RegisterForeignDevice(uint16_t time_to_live);
+
+// This node's own B/IP address and the local broadcast address.
+void DatalinkGetMyAddress(BacAddress* address);
+void DatalinkGetBroadcastAddress(BacAddress* address);
+
+// Test seam: when set, DatalinkSend hands each NPDU here instead of framing
+// and sending it, and returns what the hook returns.
+using DatalinkSendHook = int (*)(const BacAddress& dest, const uint8_t* pdu, size_t pdu_len);
+void SetDatalinkSendHook(DatalinkSendHook hook);
+
+}  // namespace tw::bacnet

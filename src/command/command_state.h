@@ -1,0 +1,82 @@
+// State that every subsystem shares for one command, and that keeps its last
+// value between commands.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "bacnet/bac_address.h"
+#include "bacnet/limits.h"
+
+namespace tw::bacnet {
+struct ReadAccessSpec;
+}
+
+namespace tw::command {
+
+// CommandMode values; Read and Write are also the private-transfer service numbers.
+enum : int32_t { kModeRead = 0, kModeWrite = 1, kModeOffline = 2 };
+// ImageKind values.
+enum : int32_t { kImageNone = 0, kImageHex = 2 };
+
+// ControllerType codes.
+enum : int32_t {
+    kQtr5100 = 0,
+    kQtr5100WM = 1,
+    kQtr5100MM = 2,
+    kQtr5100MB = 3,
+    kQtr5100SPMM = 10,
+};
+
+constexpr size_t kStatusMessageSize = 1024;
+constexpr size_t kPathSize = 4096;
+
+struct TargetDeviceInfo {
+    uint32_t instance = bacnet::kWildcardInstance;
+    uint32_t max_apdu = 0;
+    bacnet::BacAddress address;
+};
+
+// The one decoded reply that a waiting command takes by its invoke ID.
+struct AckMailboxState {
+    bool full = false;
+    bool segmented_message = false;
+    bool more_follows = false;
+    uint8_t invoke_id = 0;
+    uint8_t sequence_number = 0;
+    uint8_t proposed_window_size = 0;
+    bacnet::ReadAccessSpec* reply = nullptr;  // owned by whoever takes it
+};
+
+struct CommandState {
+    int32_t CommandMode = kModeOffline;
+    int32_t ImageKind = kImageNone;
+    uint8_t CommandError = 0;
+    char StatusMessage[kStatusMessageSize] = {};
+    int32_t ControllerType = -1;
+    int32_t TrendLogCount = 0;
+    TargetDeviceInfo TargetDevice;
+    FILE* ConfigTextFile = nullptr;
+    FILE* ImageFile = nullptr;
+    char ImageFileName[kPathSize] = {};  // for the write-error message
+    // Highest block index of each block type; the meter entry follows the model.
+    int32_t BlockLastIndex[8] = {0, 7, 7, 7, 7, 7, 62, 0};
+
+    // Outcome of the last confirmed request, filled by the reply handlers.
+    AckMailboxState AckMailbox;
+    uint16_t LastErrorClass = 0;
+    uint16_t LastErrorCode = 0;
+};
+
+extern CommandState g;
+
+// Back to the state at program start (files are not closed).
+void ResetCommandState();
+
+// Formats into StatusMessage, replacing what stood there.
+void SetStatus(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Formats into StatusMessage and sets CommandError.
+void FailCommand(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace tw::command

@@ -1,0 +1,61 @@
+// Reader core of the configuration language: delivers the next line, checks
+// that it carries the expected key, checks and converts values, and formats
+// every diagnostic into StatusMessage.
+#pragma once
+
+#include <cstdint>
+
+namespace tw::config {
+
+enum ValueKind : int {
+    Numeric = 1,       // must pass the number check
+    Text = 2,          // must hold a non-blank character
+    List = 3,          // as Text, for comma-separated lists
+    OptionalText = 4,  // may be empty
+};
+
+// ExpectKey results.
+enum KeyResult : int {
+    kKeyError = 0,    // message already in StatusMessage
+    kKeyMatched = 1,  // key matched and value accepted
+    kKeyAbsent = 2,   // optional key absent; the line is held back
+};
+
+constexpr int kLineBufferSize = 256;
+constexpr int kMaxLineChars = 255;
+
+struct ConfigReader {
+    char raw[kLineBufferSize] = {};
+    char clean[kLineBufferSize] = {};
+    char key[kLineBufferSize] = {};
+    char value[kLineBufferSize] = {};  // the matched key's value
+    int32_t line = 0;                  // lines read so far, comments included
+    bool held_back = false;
+};
+
+extern ConfigReader reader;
+
+// Start of a command: line counter 0, nothing held back. The file is
+// command::g.ConfigTextFile.
+void ResetReader();
+
+// 1 with a clean line in reader.clean, 0 at end of file.
+int ReadLine();
+
+// Reads the next line and checks its key and value; see KeyResult.
+int ExpectKey(const char* expected_key, ValueKind kind, int optional);
+
+// 1 when `text` is an acceptable number, else reports and returns 0.
+int CheckNumber(const char* text, int stop_at_comma);
+
+// Decimal or 0x hexadecimal; 1 and *out on success, else 0.
+int ParseNumber(const char* text, uint32_t* out);
+
+// Diagnostics; all return 0 so callers can return them.
+int ReportError(const char* text);
+int ReportWarning(const char* text);
+int ReportLengthError(const char* field, int limit);
+// `found` is the character found, or 0 for the end of the text.
+int ReportExpectingChar(int found);
+
+}  // namespace tw::config

@@ -1,0 +1,80 @@
+#include "config/section_keys.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "bacnet/enum_text.h"
+
+namespace tw::config {
+
+int64_t LeadingInteger(const char* text) { return strtoll(text, nullptr, 10); }
+
+float LeadingFloat(const char* text) { return static_cast<float>(strtod(text, nullptr)); }
+
+bool InUnsignedRange(int64_t value, uint64_t low, uint64_t high) {
+    uint64_t u = static_cast<uint64_t>(value);
+    return u >= low && u <= high;
+}
+
+bool LookupKeyword(const char* value, const Keyword* table, size_t count, int32_t* code) {
+    for (size_t i = 0; i < count; ++i) {
+        if (strcasecmp(value, table[i].text) == 0) {
+            *code = table[i].code;
+            return true;
+        }
+    }
+    return false;
+}
+
+int ExpectHeader(const char* key, uint32_t index) {
+    if (ExpectKey(key, Numeric, 0) != kKeyMatched) return 0;
+    if (LeadingInteger(reader.value) != static_cast<int64_t>(index)) return ReportError("Wrong sequence number");
+    return 1;
+}
+
+int ExpectNumber(const char* key, int64_t* out, int optional) {
+    int r = ExpectKey(key, Numeric, optional);
+    if (r == kKeyMatched) *out = LeadingInteger(reader.value);
+    return r;
+}
+
+void CopyCut(char* dst, size_t width, const char* src) {
+    size_t n = strnlen(src, width);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+int CopyChecked(char* dst, size_t limit, const char* src, const char* field) {
+    size_t n = strlen(src);
+    if (n > limit) return ReportLengthError(field, static_cast<int>(limit));
+    memcpy(dst, src, n + 1);
+    return 1;
+}
+
+int ReadCommonPointKeys(uint32_t* object_id, char* name, char* description, char* device_type) {
+    int64_t id = 0;
+    if (ExpectNumber("Object ID", &id) != kKeyMatched) return 0;
+    // Taken as a signed 32-bit decimal, stored unsigned, no range check.
+    *object_id = static_cast<uint32_t>(id);
+    if (ExpectKey("Name", Text, 0) != kKeyMatched) return 0;
+    CopyCut(name, kPointTextChars, reader.value);
+    if (ExpectKey("Description", OptionalText, 0) != kKeyMatched) return 0;
+    CopyCut(description, kPointTextChars, reader.value);
+    if (device_type != nullptr) {
+        if (ExpectKey("Device Type", OptionalText, 0) != kKeyMatched) return 0;
+        CopyCut(device_type, kPointTextChars, reader.value);
+    }
+    return 1;
+}
+
+int LookupUnits(char* text, uint32_t* code) {
+    for (char* p = text; *p != '\0'; ++p) {
+        *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+        if (*p == ' ') *p = '-';
+    }
+    return bacnet::EnumValue(bacnet::kUnitsNames, text, code) ? 1 : 0;
+}
+
+}  // namespace tw::config

@@ -1,0 +1,12 @@
+// Reads one trend-log section of the configuration file into TrendLogSettings.
+#pragma once
+
+#include <cstdint>
+
+namespace tw::trendlog {
+
+// Fills TrendLogSettings; failure is reported through StatusMessage and
+// CommandError only.
+void ReadTrendLogSection(uint32_t index);
+
+}  // namespace tw::trendlog

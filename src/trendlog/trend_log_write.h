@@ -1,0 +1,12 @@
+// Writes the trend log in TrendLogSettings to the device, one WriteProperty
+// per property, or to the HEX image.
+#pragma once
+
+#include <cstdint>
+
+namespace tw::trendlog {
+
+// 0 on success, non-zero on failure.
+int WriteTrendLog(uint32_t index);
+
+}  // namespace tw::trendlog
