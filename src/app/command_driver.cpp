@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "bacnet/platform_socket.h"
+#include "bacnet/stack_settings.h"
 #include "command/command_state.h"
 #include "config/reader.h"
 #include "config/records.h"
@@ -111,11 +112,17 @@ int RunFileCommand(const char* base_path) {
 
     const bool network = g.CommandMode != command::kModeOffline;
     const bool check_only = !network && g.ImageKind != command::kImageHex;
-    time_t previous_second = time(nullptr);
+    uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
     int type = config::kBlockGeneral;
     int index = 0;
     uint8_t pending = 0;
+    transfer::ForgetHeldBlock();
+    // A block that cannot be sent (device unbound, no invoke ID, request too
+    // long) is tried again for as long as a silent device would be.
+    const uint64_t unsent_limit_ms =
+        static_cast<uint64_t>(bacnet::stack_settings.ApduTimeout) * (bacnet::stack_settings.ApduRetries + 1u);
+    uint64_t unsent_since_ms = 0;
 
     auto advance = [&]() {
         pending = 0;
@@ -154,7 +161,19 @@ int RunFileCommand(const char* base_path) {
             pending = transfer::TransferBlock(type, static_cast<uint8_t>(index));
         }
         if (g.CommandError) break;
-        if (!network) advance();
+        if (!network) {
+            advance();
+        } else if (pending != 0) {
+            unsent_since_ms = 0;
+        } else {
+            uint64_t now = bacnet::NowMs();
+            if (unsent_since_ms == 0) unsent_since_ms = now;
+            if (now - unsent_since_ms >= unsent_limit_ms) {
+                command::FailCommand("Error: Unable to send request to device");
+                break;
+            }
+            transfer::ReceiveAndProcess(transfer::kTurnWaitMs);  // no busy loop while it cannot go out
+        }
     }
 
     CloseFiles();

@@ -1,2 +1,52 @@
-// Placeholder entry point until the command-line front end is built.
-int main() { return 2; }
+// `tarnwick`: the configuration utility's command-line front end.
+#include <cstdio>
+#include <cstring>
+
+#include "app/file_command_handlers.h"
+#include "cli/cli_options.h"
+#include "cli/headless_view.h"
+#include "command/command_state.h"
+
+namespace {
+
+using tw::cli::CliCommand;
+
+int Finish(const tw::cli::HeadlessView& view, bool ok) {
+    printf("%s\n", view.status().c_str());
+    return ok ? 0 : 1;
+}
+
+int RunFileCommand(tw::app::FileCommand command, const tw::cli::CliOptions& o) {
+    tw::cli::HeadlessView view;
+    bool ok = tw::app::RunFileCommandHandler(command, o.file, o.device, view);
+    // The dialog shows only its success text; a warning that the run left is
+    // worth a line on standard error.
+    if (ok && strstr(tw::command::g.StatusMessage, ": Warning - ") != nullptr) {
+        fprintf(stderr, "%s\n", tw::command::g.StatusMessage);
+    }
+    return Finish(view, ok);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    tw::cli::CliOptions o = tw::cli::ParseCommandLine(argc, argv);
+    switch (o.command) {
+        case CliCommand::kHelp:
+            fputs(tw::cli::kUsage, stdout);
+            return 0;
+        case CliCommand::kVersion:
+            printf("Tarnwick, Version 1.30 (0.6.0)\n");
+            return 0;
+        case CliCommand::kNone:
+            fprintf(stderr, "tarnwick: %s\n\n%s", o.error.c_str(), tw::cli::kUsage);
+            return 2;
+        case CliCommand::kCheck:
+            return RunFileCommand(tw::app::FileCommand::kCheckConfig, o);
+        case CliCommand::kHex:
+            return RunFileCommand(tw::app::FileCommand::kMakeHex, o);
+        default:
+            printf("Error: this command is not available in this build\n");
+            return 1;
+    }
+}

@@ -1,6 +1,8 @@
 #include "config/section_keys.h"
 
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -11,7 +13,13 @@ namespace tw::config {
 
 int64_t LeadingInteger(const char* text) { return strtoll(text, nullptr, 10); }
 
-float LeadingFloat(const char* text) { return static_cast<float>(strtod(text, nullptr)); }
+float LeadingFloat(const char* text) {
+    // Beyond the float range the conversion is undefined: saturate instead.
+    double d = strtod(text, nullptr);
+    if (std::isfinite(d) && d > FLT_MAX) return FLT_MAX;
+    if (std::isfinite(d) && d < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(d);
+}
 
 bool InUnsignedRange(int64_t value, uint64_t low, uint64_t high) {
     uint64_t u = static_cast<uint64_t>(value);

@@ -13,4 +13,8 @@ constexpr uint16_t kVendorId = 935;
 // (always 0 offline).
 uint8_t TransferBlock(int block_type, uint8_t block_index);
 
+// Drops the parameters of a write that is waiting to be sent again (start of
+// a command).
+void ForgetHeldBlock();
+
 }  // namespace tw::transfer

@@ -3,13 +3,28 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 
 namespace tw::transfer {
 
 enum class TurnResult { kRunning, kEnded, kFailed };
 
-// `previous_second` is the driver's wall-clock second of the previous turn.
-TurnResult NetworkTurn(uint8_t pending_invoke_id, time_t* previous_second);
+// Receive wait of a turn while a request is outstanding. With none, the turn
+// only polls, so the next block goes out as soon as the previous one is done.
+constexpr uint32_t kTurnWaitMs = 10;
+
+// `previous_second` is the clock second of the previous turn (NowMs / 1000).
+TurnResult NetworkTurn(uint8_t pending_invoke_id, uint64_t* previous_second);
+
+// Advances the transaction timers by the whole seconds passed since
+// *previous_second (one call per change of second, as the wait loops do).
+void AdvanceTransactionTimers(uint64_t* previous_second);
+
+// Waits up to `timeout_ms` for one datagram and hands it to the network
+// layer. Returns true when one arrived.
+bool ReceiveAndProcess(uint32_t timeout_ms);
+
+// Discards, unprocessed, every datagram that arrives within `timeout_ms` of
+// the previous one.
+void DrainSocket(uint32_t timeout_ms);
 
 }  // namespace tw::transfer

@@ -19,8 +19,8 @@ ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
 }
 
 ConfigText::~ConfigText() {
+    if (command::g.ConfigTextFile == file_) command::g.ConfigTextFile = nullptr;
     if (file_ != nullptr) fclose(file_);
-    command::g.ConfigTextFile = nullptr;
 }
 
 std::string Status() { return command::g.StatusMessage; }

@@ -1,0 +1,47 @@
+#include "app/file_command_handlers.h"
+
+#include "app/command_driver.h"
+#include "command/command_state.h"
+
+namespace tw::app {
+
+namespace {
+
+const FileCommandInfo kInfos[] = {
+    {"Check File", false, command::kModeOffline, command::kImageNone, "File check ok"},
+    {"Make Hex File", false, command::kModeOffline, command::kImageHex, "HEX file created ok"},
+    {"Set Config File", true, command::kModeWrite, command::kImageNone, "Config sent ok"},
+    {"Get Config File", true, command::kModeRead, command::kImageNone, "Config retrieved ok"},
+};
+
+// Set by the device layer once it exists: binds the device into TargetDevice.
+bool BindTarget(uint32_t device_instance);
+
+}  // namespace
+
+const FileCommandInfo& InfoOf(FileCommand command) { return kInfos[static_cast<int>(command)]; }
+
+bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, uint32_t device_instance,
+                           DialogView& view) {
+    const FileCommandInfo& info = InfoOf(command);
+    char base[command::kPathSize];
+    BasePathOf(chosen_path.c_str(), base, sizeof base);
+    view.ShowStatus(base);
+    if (info.needs_device && !BindTarget(device_instance)) return false;
+
+    view.SetBusy(true);
+    command::g.CommandMode = info.mode;
+    command::g.ImageKind = info.image_kind;
+    RunFileCommand(base);
+    view.SetBusy(false);
+
+    const bool ok = command::g.CommandError == 0;
+    view.ShowStatus(ok ? info.success_text : command::g.StatusMessage);
+    return ok;
+}
+
+namespace {
+bool BindTarget(uint32_t) { return false; }
+}  // namespace
+
+}  // namespace tw::app

@@ -1,0 +1,30 @@
+// The handlers of the four file-command buttons, after the file chooser:
+// base path, command state, the driver, and the status text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/dialog_view.h"
+
+namespace tw::app {
+
+enum class FileCommand { kCheckConfig, kMakeHex, kSetConfig, kGetConfig };
+
+struct FileCommandInfo {
+    const char* chooser_title;
+    bool needs_device;
+    int32_t mode;
+    int32_t image_kind;
+    const char* success_text;
+};
+
+const FileCommandInfo& InfoOf(FileCommand command);
+
+// Runs `command` on the chosen file path. For Set Config and Get Config the
+// device is looked up with BindRequest first; an unbound device leaves the
+// base path on the status line and runs nothing. Returns true on success.
+bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, uint32_t device_instance,
+                           DialogView& view);
+
+}  // namespace tw::app

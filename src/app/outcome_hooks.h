@@ -1,0 +1,31 @@
+// The handlers that record how each confirmed request ended: an
+// acknowledgement in AckMailbox, or an Error, Reject or Abort as
+// LastErrorClass / LastErrorCode, CommandError and a report text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bacnet/bac_address.h"
+#include "bacnet/handler_tables.h"
+
+namespace tw::app {
+
+void HandleServiceError(const bacnet::BacAddress& src, uint8_t invoke_id, uint32_t error_class, uint32_t error_code);
+void HandleReject(const bacnet::BacAddress& src, uint8_t invoke_id, uint8_t reason);
+void HandleAbort(const bacnet::BacAddress& src, uint8_t invoke_id, uint8_t reason, bool sent_by_server);
+void HandleReadPropertyAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+                           const bacnet::ComplexAckHeader& header);
+void HandleReadPropertyMultipleAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+                                   const bacnet::ComplexAckHeader& header);
+
+// "Error: Received ABORT/REJECT/ERROR response %d:%d", chosen by the code.
+void FormatFailureReport(uint16_t error_class, uint16_t error_code, char* out, size_t size);
+
+// Empties the mailbox, freeing a reply that nobody took.
+void ClearAckMailbox();
+
+// Enters every handler into the dispatcher's tables, in start-up order.
+void RegisterHandlers();
+
+}  // namespace tw::app

@@ -1,0 +1,38 @@
+// The dialog's operations without a window: the command-line tool keeps the
+// device list and the status text and prints them when the command ends.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "app/dialog_view.h"
+
+namespace tw::cli {
+
+class HeadlessView : public app::DialogView {
+public:
+    void ShowStatus(const std::string& text) override { status_ = text; }
+    void ClearDeviceList() override { devices_.clear(); }
+    bool DeviceListContains(const std::string& text) const override { return devices_.count(text) != 0; }
+    void AddDevice(const std::string& text) override { devices_.insert(text); }
+    int DeviceCount() const override { return static_cast<int>(devices_.size()); }
+    void SelectDevice(int index) override { selected_ = index; }
+    void EnableDeviceButtons(bool enabled) override { buttons_enabled_ = enabled; }
+    void SetDeviceInfo(const std::string& text) override { info_ = text; }
+    std::string DeviceInfo() const override { return info_; }
+    void SetBusy(bool) override {}
+
+    const std::string& status() const { return status_; }
+    const std::set<std::string>& devices() const { return devices_; }
+    int selected() const { return selected_; }
+    bool buttons_enabled() const { return buttons_enabled_; }
+
+private:
+    std::string status_;
+    std::set<std::string> devices_;  // ordered as text, like the sorted list box
+    std::string info_;
+    int selected_ = -1;
+    bool buttons_enabled_ = false;
+};
+
+}  // namespace tw::cli

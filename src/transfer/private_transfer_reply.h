@@ -1,0 +1,16 @@
+// The ConfirmedPrivateTransfer-ACK handler: a read reply goes to the printer,
+// a write reply is a result code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bacnet/bac_address.h"
+#include "bacnet/handler_tables.h"
+
+namespace tw::transfer {
+
+void HandlePrivateTransferAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+                              const bacnet::ComplexAckHeader& header);
+
+}  // namespace tw::transfer
