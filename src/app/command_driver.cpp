@@ -7,6 +7,7 @@
 #include "bacnet/stack_settings.h"
 #include "command/command_state.h"
 #include "config/reader.h"
+#include "config/block_sequence.h"
 #include "config/records.h"
 #include "config/section_readers.h"
 #include "transfer/block_transfer.h"
@@ -79,24 +80,6 @@ void RunTrendLogStep() {
 
 }  // namespace
 
-int NextBlockType(int32_t controller_type, int block_type) {
-    static const int kPlain[] = {0, 1, 2, 3, 4};
-    static const int kMeters[] = {0, 1, 2, 3, 4, 5};
-    static const int kModbus[] = {0, 1, 2, 3, 4, 6};
-    const int* row = kModbus;
-    size_t n = 6;
-    if (controller_type == command::kQtr5100) {
-        row = kPlain;
-        n = 5;
-    } else if (controller_type == command::kQtr5100WM || controller_type == command::kQtr5100MB) {
-        row = kMeters;
-    }
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (row[i] == block_type) return row[i + 1];
-    }
-    return config::kBlockEnd;
-}
-
 void BasePathOf(const char* path, char* base, unsigned long base_size) {
     snprintf(base, base_size, "%s", path);
     char* dot = strrchr(base, '.');
@@ -130,7 +113,7 @@ int RunFileCommand(const char* base_path) {
             ++index;
         } else {
             index = 0;
-            type = NextBlockType(g.ControllerType, type);
+            type = config::NextBlockType(g.ControllerType, type);
         }
     };
 

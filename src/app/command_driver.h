@@ -12,10 +12,6 @@ namespace tw::app {
 // Returns 1 when the command failed (CommandError set), else 0.
 int RunFileCommand(const char* base_path);
 
-// Block type that follows `block_type` in the sequence of `controller_type`;
-// 7 after the last.
-int NextBlockType(int32_t controller_type, int block_type);
-
 // Base path of a chosen file: the text before its last "." (the whole path
 // when it has none).
 void BasePathOf(const char* path, char* base, unsigned long base_size);

@@ -1,12 +1,226 @@
-// Placeholder until this section reader is built.
+// One meter section: a wireless M-Bus meter (QTR-5100WM), a wired M-Bus
+// meter (QTR-5100MB), or a disabled slot.
+#include <cctype>
+#include <cstring>
+
+#include "command/command_state.h"
+#include "config/io_keys.h"
 #include "config/reader.h"
+#include "config/scale_keys.h"
+#include "config/section_keys.h"
 #include "config/section_readers.h"
 
 namespace tw::config {
+namespace {
 
-const MeterConfig* ReadMeter(uint8_t) {
-    ReportError("section reader not built");
-    return nullptr;
+constexpr Keyword kObjectTypes[] = {
+    {"AI", 0}, {"ANALOG INPUT", 0}, {"AV", 2}, {"ANALOG VALUE", 2}, {"ACC", 23}, {"ACCUMULATOR", 23},
+};
+constexpr Keyword kWirelessMatch[] = {{"BLOCK 1", 2}, {"HEADER", 0}};
+constexpr Keyword kWiredMatch[] = {{"PRIMARY", 4}, {"SECONDARY", 0}};
+constexpr Keyword kYesNo[] = {{"YES", 1}, {"NO", 0}};
+// DIF function bits in place.
+constexpr Keyword kFunctionFields[] = {
+    {"PRESENT VALUE", 0}, {"MAX VALUE", 16}, {"MIN VALUE", 32}, {"ERROR VALUE", 48},
+};
+constexpr Keyword kResetTypes[] = {{"NONE", 0}, {"SND_NKE", 1}, {"APPLICATION", 2}};
+constexpr Keyword kFailureModes[] = {{"ZERO", 0}, {"PRESERVE", 1}};
+
+constexpr uint8_t kMatchVersionFlag = 0x01;
+constexpr uint8_t kPreserveFlag = 0x80;
+constexpr uint8_t kDisabledPrimaryAddress = 252;
+constexpr int kSerialDigits = 8;
+
+bool IsBlankChar(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
+
+const MeterConfig* DisableSlot(MeterConfig* m, uint8_t index) {
+    // The record was cleared when the section started.
+    m->object_type = kDisabledObjectType;
+    m->object_id = index;
+    // Two characters of code index + 32: unique per slot and printable.
+    m->name[0] = static_cast<char>(index + 32);
+    m->name[1] = static_cast<char>(index + 32);
+    m->primary_address = kDisabledPrimaryAddress;
+    return m;
+}
+
+// Eight decimal digits packed as BCD, the first pair in the top byte.
+int ReadSerialNumber(MeterConfig* m) {
+    if (ExpectKey("Serial Number", Text, 0) != kKeyMatched) return 0;
+    const char* v = reader.value;
+    if (strlen(v) != kSerialDigits) return ReportError("Serial number must be an 8 digit, 0 padded number");
+    uint32_t bcd = 0;
+    for (int i = 0; i < kSerialDigits; ++i) {
+        if (!isdigit(static_cast<unsigned char>(v[i]))) {
+            return ReportError("Only digits 0 to 9 allowed in Serial Number");
+        }
+        bcd = (bcd << 4) | static_cast<uint32_t>(v[i] - '0');
+    }
+    m->serial_number = bcd;
+    return 1;
+}
+
+// Three letters in 5 bits each, A = 1; "@@@" stands for no manufacturer.
+int ReadManufacturer(MeterConfig* m) {
+    if (ExpectKey("Manufacturer", Text, 0) != kKeyMatched) return 0;
+    const char* v = reader.value;
+    if (strcmp(v, "@@@") == 0) {
+        m->manufacturer = 0;
+        return 1;
+    }
+    if (strlen(v) != 3 || !isalpha(static_cast<unsigned char>(v[0])) ||
+        !isalpha(static_cast<unsigned char>(v[1])) || !isalpha(static_cast<unsigned char>(v[2]))) {
+        return ReportError("Manufacturer must be a 3 letter, alpha character string only");
+    }
+    uint32_t code = 0;
+    for (int i = 0; i < 3; ++i) code = code * 32 + static_cast<uint32_t>(toupper(static_cast<unsigned char>(v[i])) - 64);
+    m->manufacturer = static_cast<uint16_t>(code);
+    return 1;
+}
+
+// VIFE Count, then the VIFE line (required even for a count of 0) with that
+// many comma-separated bytes.
+int ReadVife(MeterConfig* m) {
+    int64_t count = 0;
+    // The record has room for kMaxVife bytes.
+    if (!ExpectNumberInRange("VIFE Count", 0, kMaxVife, "VIFE Count must be between 0 and 12", &count)) return 0;
+    m->vife_count = static_cast<uint8_t>(count);
+
+    if (ExpectKey("VIFE", Text, 0) != kKeyMatched) return 0;
+    const char* p = reader.value;
+    for (int i = 0; i < count; ++i) {
+        while (IsBlankChar(*p)) ++p;
+        uint32_t byte = 0;
+        if (!ParseNumber(p, &byte)) return ReportError("VIFE entries must be valid decimal or hexadecimal numbers");
+        m->vife[i] = static_cast<uint8_t>(byte);
+        if (i + 1 == count) break;  // text after the last entry is ignored
+        // Step over the entry's own characters, then blanks; a comma must follow.
+        while (isxdigit(static_cast<unsigned char>(*p)) || *p == 'x' || *p == 'X') ++p;
+        while (IsBlankChar(*p)) ++p;
+        if (*p != ',') return ReportExpectingChar(static_cast<unsigned char>(*p));
+        ++p;
+    }
+    return 1;
+}
+
+int ReadWirelessTail(MeterConfig* m) {
+    int64_t v = 0;
+    if (ExpectNumber("Timeout", &v) != kKeyMatched) return 0;
+    m->timeout = static_cast<uint32_t>(v);
+    return 1;
+}
+
+int ReadWiredTail(MeterConfig* m) {
+    int64_t v = 0;
+    if (ExpectNumber("Scan Time", &v) != kKeyMatched) return 0;
+    m->scan_time = static_cast<uint32_t>(v);
+    if (ExpectNumber("Scan Offset", &v) != kKeyMatched) return 0;
+    m->scan_offset = static_cast<int32_t>(v);
+    int32_t code = 0;
+    if (!ExpectKeyword("Align Time", kYesNo, "Align Time must be either YES or NO", &code)) return 0;
+                       m->align_time = static_cast<uint8_t>(code);
+    if (!ExpectKeyword("Reset Type", kResetTypes, "Reset Type must be one of: NONE, SND_NKE or APPLICATIION", &code)) {
+        return 0;
+    }
+    m->reset_type = static_cast<uint8_t>(code);
+    return 1;
+}
+
+}  // namespace
+
+const MeterConfig* ReadMeter(uint8_t index) {
+    MeterConfig* m = &sections.meter;
+    memset(m, 0, sizeof *m);
+    const uint16_t controller = sections.general.controller_type;
+    const bool wireless = controller == command::kQtr5100WM;
+
+    if (!ExpectHeader(wireless ? "Wireless Meter" : "M-Bus Meter", index)) return nullptr;
+
+    int r = ExpectKey("Disabled", Text, 1);
+    if (r == kKeyError) return nullptr;
+    if (r == kKeyMatched) return DisableSlot(m, index);
+
+    if (!ReadUnits(&m->units)) return nullptr;
+
+    int32_t code = 0;
+    if (!ExpectKeyword("Object Type", kObjectTypes,
+                       "Object Type must be one of: AI, AV, ACC, ACCUMULATOR, ANALOG INPUT or ANALOG VALUE", &code)) {
+        return nullptr;
+    }
+    m->object_type = static_cast<uint32_t>(code);
+
+    if (!ReadCommonPointKeys(&m->object_id, m->name, m->description, m->device_type)) return nullptr;
+
+    const ScaleFields scale{&m->scale_type,          &m->integer_scale,           &m->float_scale,
+                            &m->prescale_multiplier, &m->prescale_modulo_divider, &m->max_present_value};
+    if (m->object_type == 23) {
+        if (!ReadAccumulatorScale(scale)) return nullptr;
+    } else {
+        SetFixedScale(scale);
+        // An optional floating-point scale; without it the integer scale 1 holds.
+        r = ExpectKey("Scale", Numeric, 1);
+        if (r == kKeyError) return nullptr;
+        if (r == kKeyMatched) {
+            m->scale_type = 0;
+            m->float_scale = LeadingFloat(reader.value);
+        }
+    }
+
+    int64_t v = 0;
+    if (wireless) {
+        if (!ExpectKeyword("Address Match", kWirelessMatch, "Address Match must be either BLOCK 1 or HEADER", &code)) {
+            return nullptr;
+        }
+        m->address_match = static_cast<uint8_t>(code);
+    } else {
+        if (!ExpectKeyword("Address Match", kWiredMatch, "Address Match must be either PRIMARY or SECONDARY", &code)) {
+            return nullptr;
+        }
+        m->address_match = static_cast<uint8_t>(code);
+        if (ExpectNumber("Primary Address", &v) != kKeyMatched) return nullptr;
+        m->primary_address = static_cast<uint8_t>(v);
+    }
+
+    if (!ExpectKeyword("Match Version", kYesNo, "Match Version must be either YES or NO", &code)) return nullptr;
+                       if (code == 1) m->address_match |= kMatchVersionFlag;
+
+    if (!ReadSerialNumber(m) || !ReadManufacturer(m)) return nullptr;
+
+    if (ExpectNumber("Version", &v) != kKeyMatched) return nullptr;
+    m->version = static_cast<uint8_t>(v);
+    if (ExpectNumber("Type", &v) != kKeyMatched) return nullptr;
+    m->type = static_cast<uint8_t>(v);
+
+    if (!ExpectKeyword("Function Field", kFunctionFields,
+                       "Function Field must be one of: PRESENT VALUE, MAX VALUE, MIN VALUE or ERROR VALUE", &code)) {
+        return nullptr;
+    }
+    m->function_field = static_cast<uint8_t>(code);
+
+    if (ExpectNumber("Tariff", &v) != kKeyMatched) return nullptr;
+    m->tariff = static_cast<uint32_t>(v);
+    if (ExpectNumber("Unit Number", &v) != kKeyMatched) return nullptr;
+    m->unit_number = static_cast<uint16_t>(v);
+
+    if (ExpectKey("VIF", Text, 0) != kKeyMatched) return nullptr;
+    uint32_t vif = 0;
+    if (!ParseNumber(reader.value, &vif)) {
+        ReportError("VIF must be a valid decimal or hexadecimal number");
+        return nullptr;
+    }
+    m->vif = static_cast<uint8_t>(vif);
+
+    if (!ReadVife(m)) return nullptr;
+
+    if (!(wireless ? ReadWirelessTail(m) : ReadWiredTail(m))) return nullptr;
+
+    if (controller == command::kQtr5100MB) {
+        if (!ExpectKeyword("Failure Mode", kFailureModes, "Failure Mode must be either Zero or Preserve", &code)) {
+            return nullptr;
+        }
+        if (code == 1) m->address_match |= kPreserveFlag;
+    }
+    return m;
 }
 
 }  // namespace tw::config

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_driver.h"
+#include "config/block_sequence.h"
 #include "command/command_state.h"
 #include "support/config_fixture.h"
 
@@ -26,7 +27,7 @@ TEST(BlockSequence, FollowsTheModelRow) {
     };
     for (const Case& c : cases) {
         std::vector<int> seen = {0};
-        for (int t = 0; t != 7 && seen.size() < 10;) seen.push_back(t = NextBlockType(c.controller, t));
+        for (int t = 0; t != 7 && seen.size() < 10;) seen.push_back(t = config::NextBlockType(c.controller, t));
         EXPECT_EQ(seen, c.types) << "controller " << c.controller;
     }
 }
