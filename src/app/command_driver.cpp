@@ -68,6 +68,8 @@ void RunTrendLogStep() {
         if (g.CommandError) return;
         if (offline && g.ImageKind != command::kImageHex) continue;  // Check Config
         if (trendlog::WriteTrendLog(static_cast<uint32_t>(i)) != 0) {
+            // An image that cannot be written keeps its own message.
+            if (offline && g.CommandError) return;
             if (offline) {
                 command::FailCommand("\nError writing Trend Log %d\n", i);
             } else {

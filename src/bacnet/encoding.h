@@ -6,7 +6,8 @@
 // was written). Decoders read at most `avail` bytes of `in` and return the
 // number of bytes consumed; 0 for a malformed or oversized item, and the
 // whole-value decoders -1 for a value they cannot decode. No routine ever
-// reads or writes past the sizes it is given.
+// reads or writes past the sizes it is given, whatever the input; a decoder
+// clears its output first, so a refused item leaves no stale data.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +32,20 @@ size_t EncodeTag(uint8_t* out, size_t cap, uint8_t tag_number, bool context, uin
 size_t EncodeOpeningTag(uint8_t* out, size_t cap, uint8_t tag_number);
 size_t EncodeClosingTag(uint8_t* out, size_t cap, uint8_t tag_number);
 
-// Header size (1 to 7), or 0 when the header does not fit in `avail`.
+// Header size (1 to 7), or 0 when the header does not fit in `avail` or is an
+// application tag with low bits 6 or 7 (opening and closing tags are context
+// tags only). `header` is cleared on failure.
 size_t DecodeTagHeader(const uint8_t* in, size_t avail, TagHeader* header);
 bool IsOpeningTagNumber(const uint8_t* in, size_t avail, uint8_t tag_number);
 bool IsClosingTagNumber(const uint8_t* in, size_t avail, uint8_t tag_number);
+// Class bit set and tag number equal (opening and closing tags included).
 bool IsContextTagNumber(const uint8_t* in, size_t avail, uint8_t tag_number);
 
 // ---- Primitive encoders: application form ----
+// Octet and character strings are refused (0) when the item would reach
+// kMaxApdu octets or the record's length exceeds its buffer; bit strings when
+// more than 120 bits are used; dates with a year from 256 to 1899 or above
+// 2155 (a year below 256 is taken as the offset from 1900).
 
 size_t EncodeApplicationNull(uint8_t* out, size_t cap);
 size_t EncodeApplicationBoolean(uint8_t* out, size_t cap, bool value);
@@ -70,6 +78,12 @@ size_t EncodeContextDate(uint8_t* out, size_t cap, uint8_t tag_number, const Bac
 size_t EncodeContextTime(uint8_t* out, size_t cap, uint8_t tag_number, const BacTime& value);
 
 // ---- Primitive decoders (content only; `len` from the tag header) ----
+// Each returns `len` on success and 0 when `len` is 0 or runs past `avail`.
+// Unsigned, Signed, Enumerated, Real, Double, Date and Time accept any other
+// length: the value stays 0 (cleared) and the length is still consumed.
+// ObjectId takes exactly 4 octets (else 0); OctetString up to 1,470,
+// CharString up to 1,469 text octets after the encoding octet, BitString up
+// to 15 octets after an unused-bits octet of at most 7.
 
 size_t DecodeUnsigned(const uint8_t* in, size_t avail, uint32_t len, uint32_t* value);
 size_t DecodeSigned(const uint8_t* in, size_t avail, uint32_t len, int32_t* value);
@@ -98,14 +112,24 @@ bool BitStringBit(const BitString& s, uint8_t bit);
 
 // ---- Whole values ----
 
+// Tags 0-12 and kTagLightingCommand (its fields [0] to [5]; in context form
+// between opening and closing tag `tag_number`); any other tag gives 0.
 size_t EncodeApplicationValue(uint8_t* out, size_t cap, const AppValue& value);
 size_t EncodeContextValue(uint8_t* out, size_t cap, uint8_t tag_number, const AppValue& value);
-// Header plus content; 0 for a context tag; -1 for a value that does not decode.
+// Header plus content; 0 for a context tag or a header that does not fit; -1
+// (tag kTagUndecodable) for a value that does not decode: unknown tag, zero
+// length for any tag but Null, Boolean and Octet String, a Null with a length,
+// a Boolean above 1, truncated content. `value->next` is kept.
 int DecodeApplicationValue(const uint8_t* in, size_t avail, AppValue* value);
 // A context-tagged field of a constructed property value (see ContextTagTypeFor).
+// 0 for an application tag, a closing tag (left for the caller) or a header
+// that does not fit; -1 for an opening tag, an undecodable mapped field, or an
+// unmapped field (kept as kTagUndecodable) of length 0 or running past `avail`;
+// an unmapped field with content is stepped over (header plus length).
 int DecodeContextValue(const uint8_t* in, size_t avail, uint32_t property, AppValue* value);
 // Each element in context form when its context flag is set, else application
-// form; 0 when the whole list would reach `cap` (at most 1,476) bytes.
+// form; 0 when an element does not encode, or the whole list does not fit in
+// `cap` or would reach kMaxApdu octets.
 size_t EncodeValueListOctets(uint8_t* out, size_t cap, const AppValue* first);
 
 // Application tag of a context-tagged field inside a constructed property
@@ -116,10 +140,13 @@ uint8_t ContextTagTypeFor(uint32_t property, uint8_t context_tag);
 
 // Year 2155 (encodes as 255), month, day and weekday 255; time fields 255.
 void SetUnspecifiedDateTime(BacDate* date, BacTime* time);
+// 0 for a month outside 1-12.
 int DaysInMonth(int year, int month);
+// 1-366; 0 for a year before 1900 or an invalid month or day.
 int DayOfYear(int year, int month, int day);
+// 0 for 1 January 1900 and for an invalid date.
 uint32_t DaysSince1900(int year, int month, int day);
-// 1 = Monday ... 7 = Sunday.
+// 1 = Monday ... 7 = Sunday; 0 for an invalid date.
 uint8_t WeekdayOf(int year, int month, int day);
 
 }  // namespace tw::bacnet

@@ -1,13 +1,283 @@
-// Placeholder until the trend-log section reader is built.
+// Reads one "Trend Log" section of the configuration file into the shared
+// trend-log record. Keys come in a fixed order; the first failure ends the
+// section with its message in StatusMessage.
 #include "trendlog/trend_log_section.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "bacnet/encoding.h"
+#include "bacnet/enum_text.h"
 #include "config/reader.h"
+#include "config/section_keys.h"
 #include "trendlog/trend_log_config.h"
 
 namespace tw::trendlog {
 
 TrendLogConfig TrendLogSettings;
 
-void ReadTrendLogSection(uint32_t) { config::ReportError("trend-log section reader not built"); }
+namespace {
+
+using config::ExpectKey;
+using config::Keyword;
+using config::kKeyMatched;
+using config::LookupKeyword;
+using config::reader;
+using config::ReportError;
+
+// Longest texts kept from the file; longer values are cut without a message.
+constexpr size_t kNameChars = 32;
+constexpr size_t kMailServerChars = 50;
+constexpr size_t kMailTextChars = 64;
+constexpr size_t kPasswordChars = 16;
+
+constexpr uint32_t kLoggingPolled = 0;
+constexpr uint32_t kLoggingTriggered = 2;
+constexpr uint32_t kMinLogInterval = 100;
+
+constexpr int32_t kDataBoolean = 0;
+constexpr int32_t kDataFloat = 4;
+
+constexpr Keyword kYesNo[] = {{"Yes", 1}, {"No", 0}};
+constexpr Keyword kLoggingTypes[] = {{"Polled", kLoggingPolled}, {"Triggered", kLoggingTriggered}};
+constexpr Keyword kReadingTypes[] = {{"Delta", 0}, {"Direct", 1}};
+constexpr Keyword kOnOff[] = {{"On", 1}, {"Off", 0}};
+constexpr Keyword kServerTypes[] = {{"Plain", 0}, {"GMail", 1}, {"MSN", 2}, {"Custom", 3}};
+constexpr Keyword kDataTypes[] = {
+    {"Boolean", 0},        {"Signed Integer", 1}, {"Signed", 1},         {"Unsigned Integer", 2},
+    {"Unsigned", 2},       {"Enumerated", 3},     {"Enum", 3},           {"Floating Point", kDataFloat},
+    {"Float", kDataFloat}, {"Real", kDataFloat},
+};
+constexpr Keyword kLimitTypes[] = {{"high", 0}, {"hi", 0}, {"low", 1}, {"lo", 1}};
+constexpr Keyword kBooleans[] = {{"true", 1}, {"1", 1}, {"false", 0}, {"0", 0}};
+
+// A Text key whose value must be one of `table`; 1 and *code, or 0 after
+// reporting `message`.
+template <size_t N>
+int ExpectKeyword(const char* key, const Keyword (&table)[N], const char* message, int32_t* code) {
+    if (ExpectKey(key, config::Text, 0) != kKeyMatched) return 0;
+    if (!LookupKeyword(reader.value, table, code)) return ReportError(message);
+    return 1;
+}
+
+int ExpectFlag(const char* key, const char* message, uint8_t* flag) {
+    int32_t code = 0;
+    if (!ExpectKeyword(key, kYesNo, message, &code)) return 0;
+    *flag = static_cast<uint8_t>(code);
+    return 1;
+}
+
+// A key whose text value is kept, cut to `width` characters.
+int ExpectText(const char* key, config::ValueKind kind, char* dst, size_t width) {
+    if (ExpectKey(key, kind, 0) != kKeyMatched) return 0;
+    config::CopyCut(dst, width, reader.value);
+    return 1;
+}
+
+uint32_t DecimalOf(const char* text) { return static_cast<uint32_t>(strtoll(text, nullptr, 10)); }
+
+char* Trim(char* s) {
+    while (*s == ' ' || *s == '\t') ++s;
+    size_t n = strlen(s);
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = '\0';
+    return s;
+}
+
+// type:instance:property[:array index]. The object type may be written with
+// blanks in place of dashes ("analog input", as the readout prints it); the
+// property by name or by number.
+int ParseLoggedProperty(const char* value, LoggedPropertyRef* out) {
+    char text[config::kLineBufferSize];
+    snprintf(text, sizeof text, "%s", value);
+    char* field[4] = {};
+    int count = 0;
+    char* p = text;
+    while (count < 4) {
+        field[count++] = p;
+        char* colon = strchr(p, ':');
+        if (colon == nullptr) break;
+        *colon = '\0';
+        p = colon + 1;
+    }
+    for (int i = 0; i < count; ++i) field[i] = Trim(field[i]);
+    // An empty field is as good as a missing one.
+    if (count < 3 || field[0][0] == '\0' || field[1][0] == '\0' || field[2][0] == '\0') {
+        return ReportError("Object type, ID or Property missing - Expecting type:id:property<:array index>");
+    }
+
+    for (char* c = field[0]; *c != '\0'; ++c) {
+        if (*c == ' ') *c = '-';
+    }
+    uint32_t object_type = 0;
+    if (!bacnet::EnumValue(bacnet::kObjectTypeNames, field[0], &object_type)) {
+        return ReportError("Unrecognised Object Type");
+    }
+    uint32_t property = 0;
+    if (!bacnet::EnumValue(bacnet::kPropertyNames, field[2], &property)) property = DecimalOf(field[2]);
+
+    out->object_type = static_cast<uint16_t>(object_type);
+    out->object_instance = DecimalOf(field[1]);
+    out->property = property;
+    out->array_index = count == 4 ? DecimalOf(field[3]) : bacnet::kNoArrayIndex;
+    return 1;
+}
+
+void ClearFlowAlert(TrendLogConfig& t) {
+    t.FlowAlert = 0;
+    t.MailServer[0] = '\0';
+    t.ServerType = 0;
+    t.UserName[0] = '\0';
+    t.Password[0] = '\0';
+    t.From[0] = '\0';
+    t.To[0] = '\0';
+    t.Subject[0] = '\0';
+    t.MessageText[0] = '\0';
+    t.Hysteresis = TypedValue{};
+    t.SingleLimit = TypedValue{};
+    t.MultipleLimit = TypedValue{};
+    t.WindowSize = 0;
+    t.DataType = kHysteresisPresent;
+}
+
+int ExpectBooleanLimit(const char* key, const char* message, TypedValue* out) {
+    int32_t code = 0;
+    if (!ExpectKeyword(key, kBooleans, message, &code)) return 0;
+    *out = TypedValue{};
+    out->boolean = static_cast<uint8_t>(code);
+    return 1;
+}
+
+// Hysteresis, Single Limit and Multiple Limit, as values of `data_type`.
+int ReadAlertValues(int32_t data_type, TrendLogConfig& t) {
+    t.Hysteresis = TypedValue{};
+    t.SingleLimit = TypedValue{};
+    t.MultipleLimit = TypedValue{};
+    if (data_type == kDataBoolean) {
+        if (ExpectKey("Hysteresis", config::Text, 0) != kKeyMatched) return 0;  // read, not used
+        if (!ExpectBooleanLimit("Single Limit", "Boolean Single Limit must be one of: true, false, 0 or 1",
+                                &t.SingleLimit)) {
+            return 0;
+        }
+        return ExpectBooleanLimit("Multiple Limit", "Boolean Multiple Limit must be one of: true, false, 0 or 1",
+                                  &t.MultipleLimit);
+    }
+    if (data_type == kDataFloat) {
+        if (ExpectKey("Hysteresis", config::Text, 0) != kKeyMatched) return 0;
+        t.Hysteresis.real = config::LeadingFloat(reader.value);
+        if (ExpectKey("Single Limit", config::Text, 0) != kKeyMatched) return 0;
+        t.SingleLimit.real = config::LeadingFloat(reader.value);
+        if (ExpectKey("Multiple Limit", config::Text, 0) != kKeyMatched) return 0;
+        t.MultipleLimit.real = config::LeadingFloat(reader.value);
+        return 1;
+    }
+    // Signed, unsigned and enumerated share the 32 bits.
+    if (ExpectKey("Hysteresis", config::Text, 0) != kKeyMatched) return 0;
+    t.Hysteresis.unsigned_value = DecimalOf(reader.value);
+    if (ExpectKey("Single Limit", config::Numeric, 0) != kKeyMatched) return 0;
+    t.SingleLimit.unsigned_value = DecimalOf(reader.value);
+    if (ExpectKey("Multiple Limit", config::Numeric, 0) != kKeyMatched) return 0;
+    t.MultipleLimit.unsigned_value = DecimalOf(reader.value);
+    return 1;
+}
+
+// The e-mail alert keys that follow "Flow Alert : On".
+int ReadFlowAlert(TrendLogConfig& t) {
+    t.FlowAlert = 1;
+    if (!ExpectText("Mail Server", config::Text, t.MailServer, kMailServerChars)) return 0;
+    int32_t code = 0;
+    if (!ExpectKeyword("Server Type", kServerTypes, "Server Type must be one of : Plain, GMAIL, MSN or Custom",
+                       &code)) {
+        return 0;
+    }
+    t.ServerType = static_cast<uint32_t>(code);
+    if (!ExpectText("User Name", config::Text, t.UserName, kMailTextChars)) return 0;
+    if (!ExpectText("Password", config::Text, t.Password, kPasswordChars)) return 0;
+    if (!ExpectText("From", config::Text, t.From, kMailTextChars)) return 0;
+    if (!ExpectText("To", config::Text, t.To, kMailTextChars)) return 0;
+    if (!ExpectText("Subject", config::Text, t.Subject, kMailTextChars)) return 0;
+    if (!ExpectText("Message Text", config::Text, t.MessageText, kMailTextChars)) return 0;
+
+    int32_t data_type = 0;
+    if (!ExpectKeyword("Data Type", kDataTypes,
+                       "Data Type must be one of: Boolean, Signed Integer, Unsigned Integer, Enumerated or "
+                       "Floating Point",
+                       &data_type)) {
+        return 0;
+    }
+    int32_t low = 0;
+    if (!ExpectKeyword("Limit Type", kLimitTypes, "Limit Type must be one of: hi, high, lo, or low", &low)) return 0;
+    if (!ReadAlertValues(data_type, t)) return 0;
+
+    int64_t window = 0;
+    if (config::ExpectNumber("Window Size", &window) != kKeyMatched) return 0;
+    if (!config::InUnsignedRange(window, 1, 8)) return ReportError("Window Size must be between 1 and 8 inclusive.");
+    t.WindowSize = static_cast<uint32_t>(window);
+    t.DataType = static_cast<uint32_t>(data_type) | (low != 0 ? kLimitLow : 0) | kHysteresisPresent;
+    return 1;
+}
+
+int ReadSection(uint32_t index) {
+    TrendLogConfig& t = TrendLogSettings;
+
+    // The header is a text: a value that is not a number counts as 0.
+    if (ExpectKey("Trend Log", config::Text, 0) != kKeyMatched) return 0;
+    if (config::LeadingInteger(reader.value) != static_cast<int64_t>(index)) {
+        return ReportError("Wrong sequence number");
+    }
+    t.Instance = index;
+    if (!ExpectText("Name", config::Text, t.Name, kNameChars)) return 0;
+    if (!ExpectText("Description", config::OptionalText, t.Description, kNameChars)) return 0;
+    if (!ExpectFlag("Enable", "Enable must be one of: Yes or No", &t.Enable)) return 0;
+
+    // The language does not carry start and stop times: any text is accepted
+    // and the log runs without either.
+    if (ExpectKey("Start Time", config::OptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Stop Time", config::OptionalText, 0) != kKeyMatched) return 0;
+    bacnet::SetUnspecifiedDateTime(&t.StartDate, &t.StartTime);
+    bacnet::SetUnspecifiedDateTime(&t.StopDate, &t.StopTime);
+
+    int32_t logging = 0;
+    if (!ExpectKeyword("Logging Type", kLoggingTypes, "Logging Type must be one of: Polled or Triggered", &logging)) {
+        return 0;
+    }
+    t.LoggingType = static_cast<uint32_t>(logging);
+
+    if (ExpectKey("Logged Property", config::Text, 0) != kKeyMatched) return 0;
+    if (!ParseLoggedProperty(reader.value, &t.LoggedProperty)) return 0;
+
+    int64_t interval = 0;
+    if (config::ExpectNumber("Log Interval", &interval) != kKeyMatched) return 0;
+    if (t.LoggingType == kLoggingTriggered) {
+        t.LogInterval = 0;
+    } else {
+        // A negative interval is raised like any other too-short one.
+        t.LogInterval = interval < kMinLogInterval ? kMinLogInterval : static_cast<uint32_t>(interval);
+    }
+
+    if (!ExpectFlag("Align Intervals", "Align Intervals must be one of: Yes or No", &t.AlignIntervals)) return 0;
+    int64_t offset = 0;
+    if (config::ExpectNumber("Interval Offset", &offset) != kKeyMatched) return 0;
+    t.IntervalOffset = static_cast<uint32_t>(offset);
+    if (!ExpectFlag("Stop When Full", "Stop When Full must be one of: Yes or No", &t.StopWhenFull)) return 0;
+
+    int32_t reading = 0;
+    if (!ExpectKeyword("Reading Type", kReadingTypes, "Reading Type must be one of: Delta or Direct", &reading)) {
+        return 0;
+    }
+    t.ReadingType = static_cast<uint32_t>(reading);
+
+    int32_t flow_alert = 0;
+    if (!ExpectKeyword("Flow Alert", kOnOff, "Flow Alert must be one of: On or Off", &flow_alert)) return 0;
+    if (flow_alert == 0) {
+        ClearFlowAlert(t);
+        return 1;
+    }
+    return ReadFlowAlert(t);
+}
+
+}  // namespace
+
+void ReadTrendLogSection(uint32_t index) { ReadSection(index); }
 
 }  // namespace tw::trendlog

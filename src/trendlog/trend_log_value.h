@@ -1,0 +1,26 @@
+// The value list that one trend-log property is written with, built from
+// TrendLogSettings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bacnet/bacnet_types.h"
+
+namespace tw::trendlog {
+
+// log-device-object-property takes the most values: object, property, index.
+constexpr size_t kTrendLogValueSlots = 3;
+
+// Working storage for one property's values; value[0] heads the linked list.
+struct TrendLogValueList {
+    bacnet::AppValue value[kTrendLogValueSlots];
+};
+
+// Fills `list` for `property` and returns the number of values, 0 for a
+// property that a trend log does not carry (the list is then empty).
+// Property 10000 has no setting of its own: it is written with a Boolean
+// equal to StopWhenFull, the value the controller has always been sent.
+size_t BuildTrendLogValue(uint32_t property, TrendLogValueList* list);
+
+}  // namespace tw::trendlog
