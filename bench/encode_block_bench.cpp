@@ -1,0 +1,82 @@
+// EncodeBlock per block type, over records read from the example files (so
+// the fields hold realistic values and every tail is present).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "command/command_state.h"
+#include "config/block_encoder.h"
+#include "config/block_sequence.h"
+#include "config/reader.h"
+#include "config/records.h"
+#include "config/section_readers.h"
+
+namespace {
+
+using namespace tw;
+
+struct LoadedRecords {
+    config::SectionRecords records{};
+    int32_t controller_type = -1;
+    bool ok = false;
+};
+
+// Reads every block of the file and keeps the last record of each type.
+LoadedRecords Load(const char* name) {
+    LoadedRecords out;
+    std::string path = std::string(TW_SOURCE_DIR) + "/examples/" + name;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) return out;
+    command::ResetCommandState();
+    config::ResetReader();
+    command::g.ConfigTextFile = f;
+    for (int type = 0; type != config::kBlockEnd && !command::g.CommandError;
+         type = config::NextBlockType(command::g.ControllerType, type)) {
+        for (int32_t i = 0; i <= config::LastBlockIndex(command::g.ControllerType, type); ++i) {
+            if (config::ReadSection(type, static_cast<uint8_t>(i)) == nullptr) break;
+        }
+    }
+    out.ok = !command::g.CommandError;
+    out.records = config::sections;
+    out.controller_type = command::g.ControllerType;
+    command::g.ConfigTextFile = nullptr;
+    fclose(f);
+    return out;
+}
+
+const void* RecordOf(const config::SectionRecords& r, int type) {
+    switch (type) {
+        case 0: return &r.general;
+        case 1: return &r.analog_input;
+        case 2: return &r.digital_input;
+        case 3: return &r.analog_output;
+        case 4: return &r.digital_output;
+        case 5: return &r.meter;
+        default: return &r.modbus_point;
+    }
+}
+
+void BM_EncodeBlock(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    static const LoadedRecords spmm = Load("qtr5100spmm.txt");
+    static const LoadedRecords mb = Load("qtr5100mb.txt");
+    const LoadedRecords& src = type == config::kBlockMeter ? mb : spmm;
+    if (!src.ok) {
+        state.SkipWithError("example did not read");
+        return;
+    }
+    command::g.ControllerType = src.controller_type;
+    const void* record = RecordOf(src.records, type);
+    uint8_t out[1476];
+    size_t len = 0;
+    for (auto _ : state) {
+        len = config::EncodeBlock(type, 0, record, out, sizeof out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.counters["octets"] = static_cast<double>(len);
+}
+BENCHMARK(BM_EncodeBlock)->DenseRange(0, 6)->ArgName("type");
+
+}  // namespace
