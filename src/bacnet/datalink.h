@@ -9,13 +9,19 @@
 
 namespace tw::bacnet {
 
-// Start-up step: port, APDU timeout and retries, DatalinkInit with
-// BACNET_IFACE, first invoke ID, BBMD registration. Returns false when the
-// datalink cannot start (the caller ends the process with status 1).
+// Start-up step: port, APDU timeout and retries (into stack_settings),
+// DatalinkInit with BACNET_IFACE, first invoke ID, BBMD registration; also
+// BACNET_BBMD_ENABLE. Returns false when the datalink cannot start (the
+// caller ends the process with status 1).
 bool ReadEnvironment();
 
-// Chooses the own and broadcast addresses and opens the sockets.
+// Chooses the own and broadcast addresses and opens the sockets: one bound
+// to the own address and port (every send goes out of it), and one bound to
+// the broadcast address and port that only receives (a Linux socket bound to
+// a unicast address never sees broadcasts). iface is dotted text or nullptr.
+// Registers DatalinkCleanup to run at exit. False after printing why.
 bool DatalinkInit(const char* iface);
+// Closes the sockets; sends and receives then do nothing.
 void DatalinkCleanup();
 
 // Frames and sends one NPDU. Octets accepted by the socket layer, negative on
@@ -26,7 +32,11 @@ int DatalinkSend(const BacAddress& dest, const uint8_t* pdu, size_t pdu_len);
 // now starts at buf[0] (buf holds kMaxMpdu bytes), or 0.
 uint16_t DatalinkReceive(BacAddress* src, uint8_t* buf, uint32_t timeout_ms);
 
+// Makes the BBMD that the environment named the foreign-device target and
+// sends it a Register-Foreign-Device; returns the send result.
 int RegisterForeignDevice(uint16_t time_to_live);
+// The BBMD for RegisterForeignDevice (network byte order).
+void SetBbmdAddress(uint32_t address, uint16_t port);
 
 // This node's own B/IP address and the local broadcast address.
 void DatalinkGetMyAddress(BacAddress* address);

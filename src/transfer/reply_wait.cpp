@@ -1,0 +1,39 @@
+#include "transfer/reply_wait.h"
+
+#include "bacnet/transactions.h"
+#include "command/command_state.h"
+#include "transfer/network_turn.h"
+
+namespace tw::transfer {
+
+WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previous_second,
+                       bacnet::ReadAccessSpec** reply) {
+    auto& g = command::g;
+    if (reply != nullptr) *reply = nullptr;
+    for (;;) {
+        AdvanceTransactionTimers(previous_second);
+        ReceiveAndProcess(receive_ms);
+        if (g.AckMailbox.full && g.AckMailbox.invoke_id == invoke_id) {
+            if (reply != nullptr) {
+                *reply = g.AckMailbox.reply;
+            } else {
+                bacnet::FreeReadAccessSpecs(g.AckMailbox.reply);
+            }
+            g.AckMailbox = command::AckMailboxState{};
+            bacnet::FreeInvokeId(invoke_id);
+            return WaitOutcome::kReply;
+        }
+        if (!bacnet::InvokeIdFree(invoke_id)) {
+            if (bacnet::InvokeIdFailed(invoke_id)) {
+                bacnet::FreeInvokeId(invoke_id);
+                return WaitOutcome::kTimeout;
+            }
+            continue;  // the retries bound this wait
+        }
+        // The transaction is gone with no reply for it: an Error, Reject or
+        // Abort, a SimpleACK, or an acknowledgement that decoded to nothing.
+        return g.CommandError ? WaitOutcome::kRefused : WaitOutcome::kEnded;
+    }
+}
+
+}  // namespace tw::transfer

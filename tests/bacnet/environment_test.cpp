@@ -1,0 +1,199 @@
+// Start-up from the environment: numbers with base detection, truncation to
+// the width of each setting, defaults, and the BBMD registration.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bacnet/bvlc.h"
+#include "bacnet/datalink.h"
+#include "bacnet/datalink_state.h"
+#include "bacnet/fake_socket.h"
+#include "bacnet/stack_settings.h"
+
+namespace tw::bacnet {
+namespace {
+
+const char* const kVariables[] = {
+    "BACNET_IP_PORT",     "BACNET_IFACE",      "BACNET_APDU_TIMEOUT",    "BACNET_APDU_RETRIES", "BACNET_INVOKE_ID",
+    "BACNET_BBMD_ADDRESS", "BACNET_BBMD_PORT", "BACNET_BBMD_TIMETOLIVE", "BACNET_BBMD_ENABLE",
+};
+
+struct Setting {
+    const char* name;
+    const char* value;
+};
+
+class EnvironmentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : kVariables) {
+            const char* value = getenv(name);
+            saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
+            unsetenv(name);
+        }
+        setenv("BACNET_IFACE", "127.0.0.2", 1);
+        InstallFakeSockets();
+        ResetDatalink();
+        ResetStackSettings();
+        FakeSockets().adapters = {{ParseDottedAddress("127.0.0.1"), ParseDottedAddress("255.0.0.0"), true, true}};
+    }
+    void TearDown() override {
+        ResetDatalink();
+        RemoveFakeSockets();
+        ResetStackSettings();
+        for (const Saved& s : saved_) {
+            if (s.set) {
+                setenv(s.name, s.value.c_str(), 1);
+            } else {
+                unsetenv(s.name);
+            }
+        }
+    }
+
+    // Runs ReadEnvironment with these variables; keeps its error stream.
+    bool Run(std::initializer_list<Setting> settings) {
+        for (const Setting& s : settings) setenv(s.name, s.value, 1);
+        testing::internal::CaptureStderr();
+        bool ok = ReadEnvironment();
+        err = testing::internal::GetCapturedStderr();
+        return ok;
+    }
+
+    uint16_t BoundPort() const { return PortToHost(FakeSockets().sockets.at(0).port); }
+
+    std::string err;
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST_F(EnvironmentTest, DefaultsWithoutVariables) {
+    ASSERT_TRUE(Run({}));
+    EXPECT_EQ(BoundPort(), 47808);
+    EXPECT_EQ(datalink.own_address, ParseDottedAddress("127.0.0.2"));
+    EXPECT_EQ(datalink.broadcast_address, ParseDottedAddress("127.255.255.255"));
+    EXPECT_EQ(stack_settings.ApduTimeout, 3000);
+    EXPECT_EQ(stack_settings.ApduRetries, 3);
+    EXPECT_EQ(stack_settings.FirstInvokeId, 1);
+    EXPECT_FALSE(datalink.bbmd_duties);
+    EXPECT_EQ(datalink.bbmd_port, 0);
+    EXPECT_TRUE(FakeSockets().sent.empty());
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(EnvironmentTest, PortIsReadWithBaseDetectionAndCutTo16Bits) {
+    struct Case {
+        const char* text;
+        uint16_t port;
+    } cases[] = {
+        {"0xBAC1", 47809}, {"47810", 47810}, {"0137300", 48832}, {"113345", 47809}, {"80", 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetDatalink();
+        InstallFakeSockets();
+        ASSERT_TRUE(Run({{"BACNET_IP_PORT", c.text}}));
+        EXPECT_EQ(BoundPort(), c.port);
+    }
+}
+
+TEST_F(EnvironmentTest, TransactionSettingsAreCutToTheirWidth) {
+    ASSERT_TRUE(Run({{"BACNET_APDU_TIMEOUT", "70000"}, {"BACNET_APDU_RETRIES", "0x105"}, {"BACNET_INVOKE_ID", "0x1FF"}}));
+    EXPECT_EQ(stack_settings.ApduTimeout, 70000 & 0xFFFF);
+    EXPECT_EQ(stack_settings.ApduRetries, 5);
+    EXPECT_EQ(stack_settings.FirstInvokeId, 255);
+    EXPECT_EQ(err, "BACNET_APDU_TIMEOUT=70000\r\n");
+}
+
+TEST_F(EnvironmentTest, InvokeIdWhoseLowBitsAreZeroStartsAtOne) {
+    for (const char* text : {"256", "0", "0x300"}) {
+        SCOPED_TRACE(text);
+        ResetDatalink();
+        InstallFakeSockets();
+        ResetStackSettings();
+        stack_settings.FirstInvokeId = 77;
+        ASSERT_TRUE(Run({{"BACNET_INVOKE_ID", text}}));
+        EXPECT_EQ(stack_settings.FirstInvokeId, 1);
+    }
+}
+
+TEST_F(EnvironmentTest, BbmdDutiesOnlyWithEnableOne) {
+    struct Case {
+        const char* text;
+        bool duties;
+    } cases[] = {{"1", true}, {"0", false}, {"yes", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetDatalink();
+        InstallFakeSockets();
+        ASSERT_TRUE(Run({{"BACNET_BBMD_ENABLE", c.text}}));
+        EXPECT_EQ(datalink.bbmd_duties, c.duties);
+    }
+}
+
+TEST_F(EnvironmentTest, RegistersWithTheNamedBbmd) {
+    struct Case {
+        const char* port;      // nullptr: not set
+        const char* ttl;       // nullptr: not set
+        uint16_t sent_port;
+        uint16_t sent_ttl;
+        const char* message;
+    } cases[] = {
+        {nullptr, nullptr, 47808, 60000, "Registering with BBMD at 127.0.30.1:47808 for 60000 seconds\n"},
+        {"0xBAC2", "300", 47810, 300, "Registering with BBMD at 127.0.30.1:47810 for 300 seconds\n"},
+        {"70000", "70000", 47808, 65535, "Registering with BBMD at 127.0.30.1:47808 for 65535 seconds\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        ResetDatalink();
+        InstallFakeSockets();
+        unsetenv("BACNET_BBMD_PORT");
+        unsetenv("BACNET_BBMD_TIMETOLIVE");
+        if (c.port != nullptr) setenv("BACNET_BBMD_PORT", c.port, 1);
+        if (c.ttl != nullptr) setenv("BACNET_BBMD_TIMETOLIVE", c.ttl, 1);
+        ASSERT_TRUE(Run({{"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
+        EXPECT_EQ(err, c.message);
+        ASSERT_EQ(FakeSockets().sent.size(), 1u);
+        const FakeDatagram& d = FakeSockets().sent[0];
+        EXPECT_EQ(d.address, ParseDottedAddress("127.0.30.1"));
+        EXPECT_EQ(PortToHost(d.port), c.sent_port);
+        EXPECT_EQ(d.data, (std::vector<uint8_t>{0x81, 0x05, 0x00, 0x06, static_cast<uint8_t>(c.sent_ttl >> 8),
+                                                static_cast<uint8_t>(c.sent_ttl)}));
+        // Foreign-device mode from the moment of sending.
+        EXPECT_EQ(datalink.bbmd_address, ParseDottedAddress("127.0.30.1"));
+        EXPECT_EQ(PortToHost(datalink.bbmd_port), c.sent_port);
+    }
+}
+
+TEST_F(EnvironmentTest, FailedRegistrationIsReportedAndStartupGoesOn) {
+    FakeSockets().fail_send = true;
+    ASSERT_TRUE(Run({{"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
+    EXPECT_EQ(err,
+              "Registering with BBMD at 127.0.30.1:47808 for 60000 seconds\n"
+              "FAILED to Register with BBMD at 127.0.30.1 \n");
+}
+
+TEST_F(EnvironmentTest, UnresolvableBbmdSendsNothing) {
+    ASSERT_TRUE(Run({{"BACNET_BBMD_ADDRESS", "no-such-bbmd.invalid"}}));
+    EXPECT_TRUE(FakeSockets().sent.empty());
+    EXPECT_EQ(datalink.bbmd_port, 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(EnvironmentTest, DatalinkFailureStopsBeforeInvokeIdAndRegistration) {
+    FakeSockets().fail_bind_at = 0;
+    EXPECT_FALSE(Run({{"BACNET_INVOKE_ID", "9"}, {"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
+    EXPECT_EQ(err, "bip: failed to bind to 127.0.0.2 port 47808\n");
+    EXPECT_EQ(stack_settings.FirstInvokeId, 1);
+    EXPECT_TRUE(FakeSockets().sent.empty());
+}
+
+}  // namespace
+}  // namespace tw::bacnet
