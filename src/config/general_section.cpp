@@ -1,12 +1,133 @@
-// Placeholder until this section reader is built.
-#include "config/reader.h"
+// The general section: the controller keys, then the upload, time and
+// server keys. The controller type decides which serial keys and which later
+// sections the file holds; it and the trend-log count are published as soon
+// as they are accepted, for the driver and the encoder.
+#include "command/command_state.h"
+#include "config/general_keys.h"
+#include "config/io_keys.h"
+#include "config/records.h"
 #include "config/section_readers.h"
+#include "config/trend_log_sizes.h"
 
 namespace tw::config {
+namespace {
+
+const Keyword kControllerTypes[] = {
+    {"QTR-5100", command::kQtr5100},     {"QTR-5100WM", command::kQtr5100WM},
+    {"QTR-5100MM", command::kQtr5100MM}, {"QTR-5100MB", command::kQtr5100MB},
+    {"QTR-5100SPMM", command::kQtr5100SPMM},
+};
+const Keyword kWirelessModes[] = {{"T2 Other", 0}};
+const Keyword kSerialPorts[] = {{"RS485", 0}, {"RS232", 1}};
+const Keyword kParities[] = {{"NONE", 0}, {"ODD", 1}, {"EVEN", 2}, {"MARK", 3}, {"SPACE", 4}};
+const Keyword kOnOff[] = {{"ON", 1}, {"OFF", 0}};
+
+// Serial flag bits; the parity code sits in bits 1 to 3.
+constexpr uint16_t kSerialSevenDataBits = 0x0001;
+constexpr int kSerialParityShift = 1;
+constexpr uint16_t kSerialTwoStopBits = 0x0010;
+constexpr uint16_t kSerialFlowControl = 0x0020;
+
+// Baud rates this low are taken as "not given".
+constexpr uint64_t kLowestBaudRate = 50;
+constexpr uint32_t kDefaultBaudRate = 9600;
+
+// Indexed by the groups value. The groups-2 text names 25 although that row
+// has no 25; the text is kept as it has always read.
+const char* const kTrendLogsMessages[kTrendLogGroupRows] = {
+    "If Trend Log Groups is 0, Trend Logs must be one of: 8, 10, 16, 20, 25, 32 or 40",
+    "If Trend Log Groups is 1, Trend Logs must be one of: 15, 19, 31, 39, 49 or 63",
+    "If Trend Log Groups is 2, Trend Logs must be one of: 14, 18, 30, 38, 25 or 62",
+    nullptr,
+    "If Trend Log Groups is 4, Trend Logs must be one of: 12, 28, 36 or 60",
+};
+
+int ReadTrendLogLayout(GeneralConfig& gc) {
+    int64_t groups = 0;
+    if (ExpectNumber("Trend Log Groups", &groups) != kKeyMatched) return 0;
+    if (!IsTrendLogGroups(groups)) return ReportError("Trend Log Groups must be one of: 0, 1, 2 or 4");
+    int64_t count = 0;
+    if (ExpectNumber("Trend Logs", &count) != kKeyMatched) return 0;
+    int pos = TrendLogSizePosition(groups, count);
+    if (pos < 0) return ReportError(kTrendLogsMessages[groups]);
+    command::g.TrendLogCount = static_cast<int32_t>(count);
+    gc.trend_log_layout = static_cast<uint32_t>(groups) << 16 | static_cast<uint32_t>(pos);
+    return 1;
+}
+
+// Serial Port and Baud Rate.
+int ReadSerialLine(GeneralConfig& gc) {
+    int32_t port = 0;
+    if (!ExpectKeyword("Serial Port", kSerialPorts, "Serial Port must be RS485 or RS232", &port)) return 0;
+    gc.serial_port = static_cast<uint16_t>(port);
+    int64_t baud = 0;
+    if (ExpectNumber("Baud Rate", &baud) != kKeyMatched) return 0;
+    // Anything from 50 up is kept as written, unchecked (a negative value
+    // keeps its two's complement bits).
+    gc.baud_rate = InUnsignedRange(baud, 0, kLowestBaudRate - 1) ? kDefaultBaudRate : static_cast<uint32_t>(baud);
+    return 1;
+}
+
+// Parity, Data Bits, Stop Bits and Flow Control into the serial flags.
+int ReadSerialFormat(GeneralConfig& gc) {
+    uint16_t flags = 0;
+    int32_t code = 0;
+    if (!ExpectKeyword("Parity", kParities, "Parity must be one of: NONE, ODD, EVEN, MARK or SPACE", &code)) return 0;
+    flags |= static_cast<uint16_t>(code << kSerialParityShift);
+    int64_t bits = 0;
+    if (ExpectNumber("Data Bits", &bits) != kKeyMatched) return 0;
+    if (bits != 7 && bits != 8) return ReportError("Data bits must be either 7 or 8");
+    if (bits == 7) flags |= kSerialSevenDataBits;
+    if (ExpectNumber("Stop Bits", &bits) != kKeyMatched) return 0;
+    if (bits != 1 && bits != 2) return ReportError("Stop Bits must be either 1 or 2");
+    if (bits == 2) flags |= kSerialTwoStopBits;
+    if (!ExpectKeyword("Flow Control", kOnOff, "Flow Control must be either ON or OFF", &code)) return 0;
+    if (code != 0) flags |= kSerialFlowControl;
+    gc.serial_flags = flags;
+    return 1;
+}
+
+int ReadControllerKeys(GeneralConfig& gc) {
+    int32_t type = 0;
+    // The text leaves out QTR-5100SPMM although it is accepted.
+    if (!ExpectKeyword("Controller Type", kControllerTypes,
+                       "Controller Type must be one of: QTR-5100, QTR-5100WM, QTR-5100MM or QTR-5100MB", &type)) {
+        return 0;
+    }
+    gc.controller_type = static_cast<uint16_t>(type);
+    command::g.ControllerType = type;
+    if (!ReadTrendLogLayout(gc)) return 0;
+
+    switch (type) {
+        case command::kQtr5100WM: {
+            int32_t mode = 0;
+            if (!ExpectKeyword("Wireless Mode", kWirelessModes, "Wireless Mode must be T2 Other", &mode)) return 0;
+            gc.wireless_mode = static_cast<uint16_t>(mode);
+            return 1;
+        }
+        case command::kQtr5100MB:
+            return ReadSerialLine(gc);
+        case command::kQtr5100MM:
+        case command::kQtr5100SPMM:
+            return ReadSerialLine(gc) && ReadSerialFormat(gc);
+        default:
+            return 1;
+    }
+}
+
+}  // namespace
 
 const GeneralConfig* ReadGeneralSection() {
-    ReportError("section reader not built");
-    return nullptr;
+    GeneralConfig& gc = sections.general;
+    gc = GeneralConfig{};
+    if (!ReadControllerKeys(gc)) return nullptr;
+    ReadUploadGroup(kFirstUploadGroup);
+    if (command::g.CommandError) return nullptr;
+    ReadUploadGroup(kSecondUploadGroup);
+    if (command::g.CommandError) return nullptr;
+    if (!ReadTimeKeys()) return nullptr;
+    if (gc.controller_type == command::kQtr5100SPMM && !ReadServerKeys()) return nullptr;
+    return &gc;
 }
 
 }  // namespace tw::config

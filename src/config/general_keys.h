@@ -1,0 +1,34 @@
+// The keys of the general section that follow the controller keys: the two
+// FTP upload groups, the time keys and the data-server keys of the
+// QTR-5100SPMM. Each fills its part of sections.general.
+#pragma once
+
+#include <cstddef>
+
+#include "config/reader.h"
+#include "config/section_keys.h"
+
+namespace tw::config {
+
+// Upload group numbers: the first group opens with `FTP`, the second with
+// the optional `FTP2`.
+enum : int { kFirstUploadGroup = 1, kSecondUploadGroup = 2 };
+
+// Reads one upload group. Failure shows only in CommandError (the caller
+// checks it after the call); a failed or disabled group stays all zeros.
+void ReadUploadGroup(int group);
+
+// `UTC Offset` (optional) to `Schedule Time`. Returns 1, or 0 on failure.
+int ReadTimeKeys();
+
+// The UDP, TCP and XML server keys. Returns 1, or 0 on failure.
+int ReadServerKeys();
+
+// A text key whose value may have at most `limit` characters; it is copied
+// into `dst` (limit + 1 bytes), else the length error for `field`. 1 or 0.
+inline int ExpectLimitedText(const char* key, ValueKind kind, char* dst, size_t limit, const char* field) {
+    if (ExpectKey(key, kind, 0) != kKeyMatched) return 0;
+    return CopyChecked(dst, limit, reader.value, field);
+}
+
+}  // namespace tw::config

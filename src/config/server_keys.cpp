@@ -1,0 +1,55 @@
+#include "config/general_keys.h"
+#include "config/io_keys.h"
+#include "config/records.h"
+
+namespace tw::config {
+namespace {
+
+constexpr size_t kServerChars = 64;
+
+// One data server: its keys, the texts of its messages and its fields.
+struct DataServerKeys {
+    const char* server_key;
+    const char* server_field;
+    const char* file_key;
+    const char* file_field;
+    ValueKind text_kind;  // the UDP server and file may be blank
+    const char* port_key;
+    const char* port_message;
+    char* server;
+    char* file;
+    uint16_t* port;
+    uint32_t* interval;
+};
+
+int ReadDataServer(const DataServerKeys& k) {
+    if (!ExpectLimitedText(k.server_key, k.text_kind, k.server, kServerChars, k.server_field)) return 0;
+    if (!ExpectLimitedText(k.file_key, k.text_kind, k.file, kServerChars, k.file_field)) return 0;
+    int64_t value = 0;
+    if (!ExpectNumberInRange(k.port_key, 0, 65535, k.port_message, &value)) return 0;
+    *k.port = static_cast<uint16_t>(value);
+    // The interval has no range: any number, kept as its low 32 bits.
+    if (ExpectNumber("Interval", &value) != kKeyMatched) return 0;
+    *k.interval = static_cast<uint32_t>(value);
+    return 1;
+}
+
+}  // namespace
+
+int ReadServerKeys() {
+    GeneralConfig& gc = sections.general;
+    const DataServerKeys servers[] = {
+        {"UDP Server", "UDP Server name", "UDP File", "UDP File name", OptionalText, "UDP Port",
+         "UDP Port must be between 0 and 65535", gc.udp_server, gc.udp_file, &gc.udp_port, &gc.udp_interval},
+        {"TCP Server", "TCP Server name", "TCP File", "TCP File name", Text, "TCP Port",
+         "TCP Port must be between 0 and 65535", gc.tcp_server, gc.tcp_file, &gc.tcp_port, &gc.tcp_interval},
+        {"XML Server", "XML Server name", "XML File", "XML File name", Text, "XML Port",
+         "XML Port must be between 0 and 65535", gc.xml_server, gc.xml_file, &gc.xml_port, &gc.xml_interval},
+    };
+    for (const DataServerKeys& k : servers) {
+        if (!ReadDataServer(k)) return 0;
+    }
+    return 1;
+}
+
+}  // namespace tw::config
