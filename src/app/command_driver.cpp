@@ -22,6 +22,8 @@ namespace {
 
 using command::g;
 
+ProgressSink* progress_sink = nullptr;
+
 bool OpenFiles(const char* base_path) {
     char text_name[command::kPathSize];
     snprintf(text_name, sizeof text_name, "%s.txt", base_path);
@@ -82,6 +84,17 @@ void RunTrendLogStep() {
 
 }  // namespace
 
+void SetProgressSink(ProgressSink* sink) { progress_sink = sink; }
+
+int BlockCount(int32_t controller_type) {
+    int count = 0;
+    for (int type = config::kBlockGeneral; type != config::kBlockEnd;
+         type = config::NextBlockType(controller_type, type)) {
+        count += config::LastBlockIndex(controller_type, type) + 1;
+    }
+    return count;
+}
+
 void BasePathOf(const char* path, char* base, unsigned long base_size) {
     snprintf(base, base_size, "%s", path);
     char* dot = strrchr(base, '.');
@@ -109,8 +122,13 @@ int RunFileCommand(const char* base_path) {
         static_cast<uint64_t>(bacnet::stack_settings.ApduTimeout) * (bacnet::stack_settings.ApduRetries + 1u);
     uint64_t unsent_since_ms = 0;
 
+    int blocks_done = 0;
     auto advance = [&]() {
         pending = 0;
+        ++blocks_done;
+        if (network && progress_sink != nullptr) {
+            progress_sink->Progress("block", blocks_done, BlockCount(g.ControllerType));
+        }
         if (index < g.BlockLastIndex[type]) {
             ++index;
         } else {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "app/dialog_view.h"
+
 namespace tw::app {
 
 // `base_path` is the file path without extension; the command opens
@@ -11,6 +13,12 @@ namespace tw::app {
 // CommandMode, ImageKind and, for the network commands, TargetDevice.
 // Returns 1 when the command failed (CommandError set), else 0.
 int RunFileCommand(const char* base_path);
+
+// Where the network commands report "block k of n" (nullptr: nowhere).
+void SetProgressSink(ProgressSink* sink);
+
+// Number of configuration blocks of a controller model (33, 41 or 96).
+int BlockCount(int32_t controller_type);
 
 // Base path of a chosen file: the text before its last "." (the whole path
 // when it has none).

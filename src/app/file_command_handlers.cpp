@@ -1,6 +1,7 @@
 #include "app/file_command_handlers.h"
 
 #include "app/command_driver.h"
+#include "bacnet/address_cache.h"
 #include "command/command_state.h"
 
 namespace tw::app {
@@ -14,8 +15,16 @@ const FileCommandInfo kInfos[] = {
     {"Get Config File", true, command::kModeRead, command::kImageNone, "Config retrieved ok"},
 };
 
-// Set by the device layer once it exists: binds the device into TargetDevice.
-bool BindTarget(uint32_t device_instance);
+// Looks the device up and copies it into TargetDevice.
+bool BindTarget(uint32_t device_instance) {
+    uint32_t max_apdu = 0;
+    bacnet::BacAddress address;
+    if (!bacnet::BindRequest(device_instance, &max_apdu, &address)) return false;
+    command::g.TargetDevice.instance = device_instance;
+    command::g.TargetDevice.max_apdu = max_apdu;
+    command::g.TargetDevice.address = address;
+    return true;
+}
 
 }  // namespace
 
@@ -39,9 +48,5 @@ bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, 
     view.ShowStatus(ok ? info.success_text : command::g.StatusMessage);
     return ok;
 }
-
-namespace {
-bool BindTarget(uint32_t) { return false; }
-}  // namespace
 
 }  // namespace tw::app

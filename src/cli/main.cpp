@@ -5,6 +5,7 @@
 #include "app/file_command_handlers.h"
 #include "cli/cli_options.h"
 #include "cli/headless_view.h"
+#include "cli/network_commands.h"
 #include "command/command_state.h"
 
 namespace {
@@ -46,7 +47,6 @@ int main(int argc, char** argv) {
         case CliCommand::kHex:
             return RunFileCommand(tw::app::FileCommand::kMakeHex, o);
         default:
-            printf("Error: this command is not available in this build\n");
-            return 1;
+            return tw::cli::RunNetworkCommand(o);
     }
 }

@@ -5,6 +5,13 @@
 namespace tw::command {
 
 CommandState g;
+volatile sig_atomic_t stop_requested = 0;
+
+bool StopRequested() {
+    if (stop_requested == 0) return false;
+    if (!g.CommandError) FailCommand("%s", kStoppedText);
+    return true;
+}
 
 void ResetCommandState() { g = CommandState{}; }
 

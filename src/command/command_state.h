@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
 
 #include "bacnet/bac_address.h"
@@ -69,6 +70,13 @@ struct CommandState {
 };
 
 extern CommandState g;
+
+// Set from a signal handler (Ctrl-C); every wait loop checks it, abandons its
+// transaction and ends the command with kStoppedText.
+extern volatile sig_atomic_t stop_requested;
+constexpr const char* kStoppedText = "Error: Command stopped by the operator";
+// True once a stop was asked for; fails the command with kStoppedText.
+bool StopRequested();
 
 // Back to the state at program start (files are not closed).
 void ResetCommandState();

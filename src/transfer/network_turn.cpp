@@ -46,6 +46,10 @@ TurnResult NetworkTurn(uint8_t pending, uint64_t* previous_second) {
     ReceiveAndProcess(pending != 0 ? kTurnWaitMs : 0);
     AdvanceTransactionTimers(previous_second);
     if (g.CommandError) return TurnResult::kFailed;
+    if (command::StopRequested()) {
+        if (pending != 0) bacnet::FreeInvokeId(pending);
+        return TurnResult::kFailed;
+    }
     if (pending == 0) return TurnResult::kRunning;
     if (bacnet::InvokeIdFree(pending)) return TurnResult::kEnded;
     if (bacnet::InvokeIdFailed(pending)) {

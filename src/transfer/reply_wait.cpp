@@ -24,6 +24,10 @@ WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previou
             return WaitOutcome::kReply;
         }
         if (!bacnet::InvokeIdFree(invoke_id)) {
+            if (command::StopRequested()) {
+                bacnet::FreeInvokeId(invoke_id);
+                return WaitOutcome::kRefused;
+            }
             if (bacnet::InvokeIdFailed(invoke_id)) {
                 bacnet::FreeInvokeId(invoke_id);
                 return WaitOutcome::kTimeout;

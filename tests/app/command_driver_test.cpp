@@ -32,6 +32,14 @@ TEST(BlockSequence, FollowsTheModelRow) {
     }
 }
 
+TEST(BlockSequence, CountsPerModel) {
+    EXPECT_EQ(BlockCount(0), 33);
+    EXPECT_EQ(BlockCount(1), 41);
+    EXPECT_EQ(BlockCount(3), 96);
+    EXPECT_EQ(BlockCount(2), 96);
+    EXPECT_EQ(BlockCount(10), 96);
+}
+
 TEST(BasePath, IsTheTextBeforeTheLastDot) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\cfg\\site1.txt", "C:\\cfg\\site1"},

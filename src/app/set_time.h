@@ -1,0 +1,17 @@
+// Set Time: the workstation's local time to the selected controller, as one
+// unconfirmed TimeSynchronization request.
+#pragma once
+
+#include <cstdint>
+
+#include "bacnet/local_device.h"
+
+namespace tw::app {
+
+// The clock Set Time reads; a test may replace it (nullptr: system clock).
+void SetTimeClock(bacnet::LocalClockFn clock);
+
+// Returns false when the device is not bound (nothing is sent).
+bool SetDeviceTime(uint32_t device_instance);
+
+}  // namespace tw::app

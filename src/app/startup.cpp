@@ -1,0 +1,25 @@
+#include "app/startup.h"
+
+#include "app/device_discovery.h"
+#include "app/outcome_hooks.h"
+#include "bacnet/address_cache.h"
+#include "bacnet/client_services.h"
+#include "bacnet/datalink.h"
+#include "bacnet/handler_tables.h"
+#include "bacnet/local_device.h"
+
+namespace tw::app {
+
+bool StartStack(DialogView& view) {
+    bacnet::SetLocalDeviceInstance(bacnet::kLocalDeviceInstance);
+    bacnet::BumpDatabaseRevision();
+    RegisterHandlers();
+    bacnet::ClearAddressCache();
+    bacnet::LoadAddressCacheFile();
+    if (!bacnet::ReadEnvironment()) return false;
+    view.ShowStatus("BACnet stack running...");
+    bacnet::g_handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = HandleIAm;
+    return true;
+}
+
+}  // namespace tw::app

@@ -1,0 +1,121 @@
+#include "cli/network_commands.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/command_driver.h"
+#include "app/device_binding.h"
+#include "app/device_discovery.h"
+#include "app/device_info.h"
+#include "app/file_command_handlers.h"
+#include "app/set_time.h"
+#include "app/startup.h"
+#include "bacnet/address_cache.h"
+#include "cli/headless_view.h"
+#include "cli/terminal_progress.h"
+#include "command/command_state.h"
+
+namespace tw::cli {
+
+namespace {
+
+void OnStopSignal(int) { command::stop_requested = 1; }
+
+void InstallStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+int Status(const std::string& text, bool ok) {
+    printf("%s\n", text.c_str());
+    fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+std::string AddressText(const bacnet::BacAddress& a) {
+    char text[32];
+    if (a.mac_len != 6) return "?";
+    snprintf(text, sizeof text, "%u.%u.%u.%u:%u", a.mac[0], a.mac[1], a.mac[2], a.mac[3],
+             static_cast<unsigned>(a.mac[4] << 8 | a.mac[5]));
+    return text;
+}
+
+int RunFind(HeadlessView& view) {
+    app::FindDevices(view);
+    if (command::stop_requested) return Status(command::kStoppedText, false);
+    for (const std::string& entry : view.devices()) {
+        uint32_t max_apdu = 0;
+        bacnet::BacAddress address;
+        uint32_t instance = static_cast<uint32_t>(strtoul(entry.c_str(), nullptr, 10));
+        bacnet::GetAddressByDevice(instance, &max_apdu, &address);
+        printf("%s\t%s\n", entry.c_str(), AddressText(address).c_str());
+    }
+    return Status("Found " + std::to_string(view.DeviceCount()) + " device(s)", true);
+}
+
+int RunInfo(HeadlessView& view, uint32_t device) {
+    app::GetDeviceInfo(view, device);
+    std::string box = view.DeviceInfo();
+    size_t start = 0;
+    while (!box.empty() && start <= box.size()) {
+        size_t end = box.find("\r\n", start);
+        printf("%s\n", box.substr(start, end == std::string::npos ? std::string::npos : end - start).c_str());
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    if (command::stop_requested) return Status(command::kStoppedText, false);
+    return Status(view.status(), view.status() == "Device read ok");
+}
+
+}  // namespace
+
+int RunNetworkCommand(const CliOptions& o) {
+    if (!o.interface.empty()) setenv("BACNET_IFACE", o.interface.c_str(), 1);
+    if (!o.port.empty()) setenv("BACNET_IP_PORT", o.port.c_str(), 1);
+    InstallStopHandlers();
+
+    HeadlessView view;
+    if (!app::StartStack(view)) return Status("Error: Unable to start the BACnet/IP datalink", false);
+
+    if (o.command == CliCommand::kFind) return RunFind(view);
+
+    if (!o.address.empty()) {
+        bacnet::BacAddress parsed;
+        if (!app::ParseIpAddress(o.address.c_str(), &parsed)) {
+            return Status("Error: --address must be a.b.c.d or a.b.c.d:port", false);
+        }
+    }
+    if (!app::BindDeviceForCommand(o.device, o.address.c_str(), app::kBindWaitMs)) {
+        if (command::stop_requested) return Status(command::kStoppedText, false);
+        return Status("Error: Device " + std::to_string(o.device) + " not found", false);
+    }
+
+    switch (o.command) {
+        case CliCommand::kInfo:
+            return RunInfo(view, o.device);
+        case CliCommand::kTime:
+            if (!app::SetDeviceTime(o.device)) {
+                return Status("Error: Device " + std::to_string(o.device) + " not found", false);
+            }
+            return Status("Time sent to device " + std::to_string(o.device), true);
+        case CliCommand::kGet:
+        case CliCommand::kSet: {
+            TerminalProgress progress;
+            app::SetProgressSink(&progress);
+            bool ok = app::RunFileCommandHandler(
+                o.command == CliCommand::kGet ? app::FileCommand::kGetConfig : app::FileCommand::kSetConfig, o.file,
+                o.device, view);
+            app::SetProgressSink(nullptr);
+            return Status(view.status(), ok);
+        }
+        default:
+            return Status("Error: unknown command", false);
+    }
+}
+
+}  // namespace tw::cli

@@ -1,0 +1,22 @@
+#include "cli/terminal_progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace tw::cli {
+
+TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) == 1) {}
+
+TerminalProgress::~TerminalProgress() {
+    if (shown_) fputs("\r\033[K", stderr);  // leave a clean line for the status text
+}
+
+void TerminalProgress::Progress(const char* what, int done, int total) {
+    if (!enabled_) return;
+    fprintf(stderr, "\r\033[K%s %d of %d", what, done, total);
+    fflush(stderr);
+    shown_ = true;
+}
+
+}  // namespace tw::cli

@@ -1,0 +1,20 @@
+// Progress of get and set on standard error, one line rewritten in place,
+// only when standard error is a terminal.
+#pragma once
+
+#include "app/dialog_view.h"
+
+namespace tw::cli {
+
+class TerminalProgress : public app::ProgressSink {
+public:
+    TerminalProgress();
+    ~TerminalProgress() override;
+    void Progress(const char* what, int done, int total) override;
+
+private:
+    bool enabled_ = false;
+    bool shown_ = false;
+};
+
+}  // namespace tw::cli

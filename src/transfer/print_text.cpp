@@ -1,0 +1,59 @@
+#include "transfer/print_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "bacnet/enum_text.h"
+#include "command/command_state.h"
+#include "command/text_file.h"
+#include "transfer/config_printer.h"
+#include "transfer/float_text.h"
+
+namespace tw::transfer {
+
+void Emit(const char* fmt, ...) {
+    // Fields are at most 64 characters and numbers short, so a line fits.
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    command::TextPrintf(command::g.ConfigTextFile, "%s", line);
+}
+
+const char* UnitsText(uint32_t units) {
+    return bacnet::EnumText(bacnet::kUnitsNames, units, bacnet::kUnitsProprietaryFrom);
+}
+
+const char* OutputObjectTypeText(uint32_t object_type, char* out, size_t size) {
+    if (object_type == 0) {
+        snprintf(out, size, "%s", "analog output");
+        return out;
+    }
+    if (object_type == 3) {
+        snprintf(out, size, "%s", "binary output");
+        return out;
+    }
+    return ObjectTypeText(object_type, out, size);
+}
+
+void EmitScaleLine(const char* key_text, uint8_t scale_type, int32_t integer_scale, float float_scale) {
+    if (scale_type != 0) {
+        Emit("%s%d\n", key_text, integer_scale);
+        return;
+    }
+    char text[kFloatTextSize];
+    Emit("%s%s\n", key_text, FloatText(float_scale, FloatForm::kFixed, text, sizeof text));
+}
+
+void EmitAccumulatorScale(uint8_t scale_type, int32_t integer_scale, float float_scale, uint32_t prescale_multiplier,
+                          uint32_t prescale_modulo_divider, uint32_t max_present_value) {
+    Emit("  Scale Type   : %s\n", scale_type != 0 ? "integer" : "floating point");
+    EmitScaleLine("  Scale        : ", scale_type, integer_scale, float_scale);
+    Emit("  Prescale Multiplier : %d\n", static_cast<int32_t>(prescale_multiplier));
+    Emit("  Prescale Modulo Divider : %d\n", static_cast<int32_t>(prescale_modulo_divider));
+    Emit("  Max Present Value : %d\n", static_cast<int32_t>(max_present_value));
+}
+
+}  // namespace tw::transfer

@@ -1,0 +1,46 @@
+// Small pieces that every section printer uses: one formatted line into the
+// command's text file, and the names of units and object types.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/records.h"
+
+namespace tw::transfer {
+
+// Formats one piece of a section (usually a whole line) and appends it to
+// command::g.ConfigTextFile; every "\n" goes to the file as CR LF.
+void Emit(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Lower-case hyphenated engineering-units name ("degrees-celsius").
+const char* UnitsText(uint32_t units);
+
+// Object-type name of an output block: the hardware-point codes 0 and 3 name
+// the output itself ("analog output", "binary output"), which is what the
+// output sections read back; other codes as ObjectTypeText gives them.
+const char* OutputObjectTypeText(uint32_t object_type, char* out, size_t size);
+
+constexpr size_t kObjectTypeTextSize = 64;
+constexpr uint32_t kAccumulatorObjectType = 23;
+
+// The scale lines of an accumulator as digital inputs and Modbus points
+// print them: Scale Type, Scale, Prescale Multiplier, Prescale Modulo
+// Divider, Max Present Value.
+void EmitAccumulatorScale(uint8_t scale_type, int32_t integer_scale, float float_scale, uint32_t prescale_multiplier,
+                          uint32_t prescale_modulo_divider, uint32_t max_present_value);
+
+// The "Scale" line of an accumulator: the integer scale, or the float scale
+// with the fixed-point text that reads back to the same value.
+void EmitScaleLine(const char* key_text, uint8_t scale_type, int32_t integer_scale, float float_scale);
+
+// Section printers, one per block type.
+void PrintGeneralSection(const config::GeneralConfig& r);
+void PrintAnalogInput(uint8_t index, const config::AnalogInputConfig& r);
+void PrintDigitalInput(uint8_t index, const config::DigitalInputConfig& r);
+void PrintAnalogOutput(uint8_t index, const config::AnalogOutputConfig& r);
+void PrintDigitalOutput(uint8_t index, const config::DigitalOutputConfig& r);
+void PrintMeter(uint8_t index, const config::MeterConfig& r, uint16_t controller_type);
+void PrintModbusPoint(uint8_t index, const config::ModbusPointConfig& r);
+
+}  // namespace tw::transfer
