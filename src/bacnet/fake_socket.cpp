@@ -55,8 +55,11 @@ bool Bind(SocketHandle s, uint32_t address, uint16_t port) {
     return true;
 }
 
-int WaitReadable(const SocketHandle* sockets, size_t count, uint32_t) {
-    if (fake.inbox.empty() || count == 0) return -1;
+int WaitReadable(const SocketHandle* sockets, size_t count, uint32_t timeout_ms) {
+    if (fake.inbox.empty() || count == 0) {
+        if (fake.advance_clock_on_idle_wait) fake.now_ms += timeout_ms;
+        return -1;
+    }
     int index = (fake.inbox.front().to_broadcast_socket && count > 1) ? 1 : 0;
     return sockets[index] == kNoSocket ? -1 : index;
 }
@@ -80,7 +83,15 @@ int SendTo(SocketHandle s, const uint8_t* data, size_t len, uint32_t address, ui
         d.port = port;
         d.socket = s;
         d.data.assign(data, data + len);
-        fake.sent.push_back(std::move(d));
+        fake.sent.push_back(d);
+    }
+    if (fake.on_send != nullptr) {
+        FakeDatagram d;
+        d.address = address;
+        d.port = port;
+        d.socket = s;
+        d.data.assign(data, data + len);
+        fake.on_send(d);
     }
     return static_cast<int>(len);
 }

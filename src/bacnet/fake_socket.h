@@ -53,6 +53,12 @@ struct FakeSocketState {
     bool has_host_address = false;
     uint32_t host_address = 0;
     uint64_t now_ms = 0;
+    // A wait that finds the inbox empty lets the fake clock run on by its
+    // timeout, so that time-outs and retries happen without real waiting.
+    bool advance_clock_on_idle_wait = false;
+    // Called for every datagram sent, after it was captured: a scripted peer
+    // answers here by queueing datagrams.
+    void (*on_send)(const FakeDatagram& sent) = nullptr;
 
     int open_calls = 0;
     int bind_calls = 0;
