@@ -31,7 +31,8 @@ double RangeFactor(int32_t sensor) {
 
 // The range value of a range sensor's Coefficient line: c1 times the factor,
 // taken in double precision and stored as single. Reading it back divides
-// again and gives the same c1, so a retrieved file keeps the coefficients.
+// again and gives the same c1, so a retrieved file keeps the coefficients
+// (for H971 that is 8 x c1; its -c2 is one and a half times the range).
 float RangeValue(int32_t sensor, float c1) {
     return static_cast<float>(static_cast<double>(c1) * RangeFactor(sensor));
 }
