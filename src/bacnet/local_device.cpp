@@ -1,16 +1,48 @@
-// Placeholder until the local device is built.
+// The local device's state, its set-up and its object-type table.
 #include "bacnet/local_device.h"
+
+#include "bacnet/client_services.h"
+#include "bacnet/encoding.h"
+#include "bacnet/local_device_detail.h"
 
 namespace tw::bacnet {
 
+LocalDeviceState g_local_device;
+
 namespace {
-uint32_t instance = kLocalDeviceInstance;
+
+// The program holds one object: its Device.
+const ObjectTypeHandlers kObjectTypeTable[] = {
+    {kObjectTypeDevice, nullptr, DeviceCount, DeviceIndexToInstance, DeviceValidInstance, DeviceObjectName,
+     DeviceReadProperty, DevicePropertyLists},
+    {kObjectTypeTableEnd, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+void ResetLocalDevice() { g_local_device = LocalDeviceState{}; }
+
+void InitLocalDevice() {
+    CharStringSetText(&g_local_device.object_name, kLocalObjectName);
+    g_local_device.object_types = kObjectTypeTable;
+    for (const ObjectTypeHandlers* t = kObjectTypeTable; t->object_type < kObjectTypeTableEnd; ++t) {
+        if (t->init != nullptr) t->init();
+    }
 }
 
-void InitLocalDevice() {}
-void SetLocalDeviceInstance(uint32_t value) { instance = value; }
-uint32_t LocalDeviceInstance() { return instance; }
-void BumpDatabaseRevision() {}
-void HandleReadPropertyRequest(const uint8_t*, size_t, const BacAddress&, const ConfirmedRequestHeader&) {}
+void SetLocalDeviceInstance(uint32_t instance) { g_local_device.instance = instance; }
+
+uint32_t LocalDeviceInstance() { return g_local_device.instance; }
+
+void BumpDatabaseRevision() { ++g_local_device.database_revision; }
+
+const ObjectTypeHandlers* FindObjectType(uint32_t object_type) {
+    const ObjectTypeHandlers* t = g_local_device.object_types;
+    if (t == nullptr) return nullptr;
+    for (; t->object_type < kObjectTypeTableEnd; ++t) {
+        if (t->object_type == object_type) return t;
+    }
+    return nullptr;
+}
 
 }  // namespace tw::bacnet

@@ -13,7 +13,7 @@ namespace {
 using tw::cli::CliCommand;
 
 int Finish(const tw::cli::HeadlessView& view, bool ok) {
-    printf("%s\n", view.status().c_str());
+    printf("%s\n", tw::cli::StatusLine(view.status()).c_str());
     return ok ? 0 : 1;
 }
 

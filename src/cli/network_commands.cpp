@@ -32,7 +32,7 @@ void InstallStopHandlers() {
 }
 
 int Status(const std::string& text, bool ok) {
-    printf("%s\n", text.c_str());
+    printf("%s\n", StatusLine(text).c_str());
     fflush(stdout);
     return ok ? 0 : 1;
 }

@@ -1,0 +1,58 @@
+// ReadProperty (confirmed service 12): request encoder and sender.
+#include "bacnet/client_services.h"
+#include "bacnet/confirmed_sender.h"
+#include "bacnet/encoding.h"
+
+namespace tw::bacnet {
+
+namespace {
+
+struct ReadPropertyRequest {
+    uint32_t object_type;
+    uint32_t instance;
+    uint32_t property;
+    uint32_t array_index;
+};
+
+size_t EncodeFromRequest(uint8_t* out, size_t cap, uint8_t invoke_id, const void* request) {
+    const auto& r = *static_cast<const ReadPropertyRequest*>(request);
+    return EncodeReadPropertyRequest(out, cap, invoke_id, r.object_type, r.instance, r.property, r.array_index);
+}
+
+}  // namespace
+
+size_t EncodeReadPropertyRequest(uint8_t* out, size_t cap, uint8_t invoke_id, uint32_t object_type,
+                                 uint32_t instance, uint32_t property, uint32_t array_index) {
+    if (out == nullptr || cap < 4) return 0;
+    out[0] = 0x00;  // confirmed request, not segmented, segmented response not accepted
+    out[1] = 0x05;  // max segments unspecified, max APDU 1476
+    out[2] = invoke_id;
+    out[3] = kServiceReadProperty;
+    size_t n = 4;
+    size_t k = 0;
+    if (object_type < 1024) {
+        k = EncodeContextObjectId(out + n, cap - n, 0, object_type, instance);
+        if (k == 0) return 0;
+        n += k;
+    }
+    if (property < 4194304) {
+        k = EncodeContextEnumerated(out + n, cap - n, 1, property);
+        if (k == 0) return 0;
+        n += k;
+    }
+    if (array_index != kNoArrayIndex) {
+        k = EncodeContextUnsigned(out + n, cap - n, 2, array_index);
+        if (k == 0) return 0;
+        n += k;
+    }
+    return n;
+}
+
+uint8_t SendReadProperty(const BacAddress& dest, uint32_t object_type, uint32_t instance, uint32_t property,
+                         uint32_t array_index, uint32_t max_apdu) {
+    const ReadPropertyRequest request{object_type, instance, property, array_index};
+    return SendConfirmedRequest(g_client_buffers.read_property_pdu, sizeof g_client_buffers.read_property_pdu,
+                                dest, max_apdu, EncodeFromRequest, &request);
+}
+
+}  // namespace tw::bacnet
