@@ -9,6 +9,7 @@
 #include "bacnet/private_transfer.h"
 #include "bacnet/read_access.h"
 #include "command/command_state.h"
+#include "command/failure_report.h"
 #include "transfer/private_transfer_reply.h"
 
 namespace tw::app {
@@ -49,21 +50,6 @@ void TakeAck(AckDecoder decode, const uint8_t* data, size_t len, const bacnet::C
 }
 
 }  // namespace
-
-void FormatFailureReport(uint16_t error_class, uint16_t error_code, char* out, size_t size) {
-    const char* word = "ERROR";
-    if (error_code >= 51 && error_code <= 56) {
-        word = "ABORT";
-    } else if (error_code >= 59 && error_code <= 69) {
-        word = "REJECT";
-    }
-    snprintf(out, size, "Error: Received %s response %d:%d", word, error_class, error_code);
-}
-
-void ClearAckMailbox() {
-    bacnet::FreeReadAccessSpecs(g.AckMailbox.reply);
-    g.AckMailbox = command::AckMailboxState{};
-}
 
 void HandleServiceError(const bacnet::BacAddress&, uint8_t, uint32_t error_class, uint32_t error_code) {
     Report(static_cast<uint16_t>(error_class), static_cast<uint16_t>(error_code));

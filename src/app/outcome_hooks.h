@@ -8,6 +8,7 @@
 
 #include "bacnet/bac_address.h"
 #include "bacnet/handler_tables.h"
+#include "command/failure_report.h"
 
 namespace tw::app {
 
@@ -19,11 +20,10 @@ void HandleReadPropertyAck(const uint8_t* data, size_t len, const bacnet::BacAdd
 void HandleReadPropertyMultipleAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                                    const bacnet::ComplexAckHeader& header);
 
-// "Error: Received ABORT/REJECT/ERROR response %d:%d", chosen by the code.
-void FormatFailureReport(uint16_t error_class, uint16_t error_code, char* out, size_t size);
-
-// Empties the mailbox, freeing a reply that nobody took.
-void ClearAckMailbox();
+// The report text and the mailbox release live in the command layer, where
+// the trend-log readout reaches them too.
+using command::ClearAckMailbox;
+using command::FormatFailureReport;
 
 // Enters every handler into the dispatcher's tables, in start-up order.
 void RegisterHandlers();

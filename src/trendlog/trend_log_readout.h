@@ -1,9 +1,15 @@
 // Reads the device's trend logs and appends their sections to the text file.
 #pragma once
 
+#include "trendlog/trend_log_progress.h"
+
 namespace tw::trendlog {
 
-// 0 on success, non-zero on failure.
+// Finds the Trend Log objects of TargetDevice, reads each one's settings
+// (ReadPropertyMultiple, or property by property once the device refuses
+// that) and prints its section. 0 on success; non-zero on failure, with the
+// text in StatusMessage and CommandError set. Sections printed before a
+// failure stay in the file.
 int ReadTrendLogs();
 
 }  // namespace tw::trendlog

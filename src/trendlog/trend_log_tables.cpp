@@ -5,6 +5,7 @@
 namespace tw::trendlog {
 
 TrendLogTableState TrendLogTable;
+uint32_t ReceivedProperties;
 
 const uint32_t TrendLogPropertyTable[kTrendLogPropertyCount] = {
     0,

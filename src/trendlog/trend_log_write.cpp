@@ -1,6 +1,10 @@
 #include "trendlog/trend_log_write.h"
 
+#include "bacnet/client_services.h"
+#include "bacnet/platform_socket.h"
 #include "command/command_state.h"
+#include "transfer/network_turn.h"
+#include "transfer/reply_wait.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_image.h"
 #include "trendlog/trend_log_tables.h"
@@ -10,8 +14,34 @@ namespace tw::trendlog {
 
 namespace {
 
+// Receive wait of one turn, and of the drain before the first request.
+constexpr uint32_t kWriteReceiveMs = 10;
+
 // Reused for every property of every trend log.
 TrendLogValueList working_list;
+
+// One WriteProperty per property, each answered before the next goes out.
+int WriteToDevice(uint32_t index, size_t last) {
+    auto& g = command::g;
+    transfer::DrainSocket(kWriteReceiveMs);
+    uint64_t second = bacnet::NowMs() / 1000;
+    for (size_t i = kFirstWritePropertyIndex; i <= last; ++i) {
+        const uint32_t property = TrendLogPropertyTable[i];
+        g.CommandError = 0;
+        if (BuildTrendLogValue(property, &working_list) == 0) continue;
+        uint8_t id = bacnet::EncodeValueList(g.TargetDevice.instance, index, property, &working_list.value[0]);
+        if (id == 0) return 1;  // unbound device, no invoke ID, or too long for the device
+        switch (transfer::AwaitReply(id, kWriteReceiveMs, &second, nullptr)) {
+            case transfer::WaitOutcome::kTimeout:
+            case transfer::WaitOutcome::kRefused:
+                return 1;
+            case transfer::WaitOutcome::kEnded:  // the SimpleACK
+            case transfer::WaitOutcome::kReply:  // an ACK of another kind ended it as well
+                break;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -19,12 +49,9 @@ int WriteTrendLog(uint32_t index) {
     TrendLogTable.entry[0] = TrendLogEntry{kObjectTypeTrendLog, index};
     TrendLogTable.count = 1;
 
-    if (command::g.ImageKind != command::kImageHex) {
-        // network path: one WriteProperty transaction per property, not built yet.
-        return 1;
-    }
-
     const size_t last = LastTrendLogPropertyIndex(TrendLogSettings.DataType);
+    if (command::g.ImageKind != command::kImageHex) return WriteToDevice(index, last);
+
     for (size_t i = kFirstWritePropertyIndex; i <= last; ++i) {
         const uint32_t property = TrendLogPropertyTable[i];
         if (BuildTrendLogValue(property, &working_list) == 0) continue;

@@ -1,0 +1,116 @@
+#include "trendlog/trend_log_object_list.h"
+
+#include "bacnet/client_services.h"
+#include "bacnet/limits.h"
+#include "command/command_state.h"
+#include "command/failure_report.h"
+#include "trendlog/trend_log_tables.h"
+
+namespace tw::trendlog {
+
+namespace {
+
+using command::g;
+
+constexpr uint32_t kObjectList = 76;
+
+void AddIfTrendLog(const bacnet::AppValue* v) {
+    if (v == nullptr || v->tag != bacnet::kTagObjectId || v->value.object_id.type != kObjectTypeTrendLog) return;
+    if (TrendLogTable.count >= kMaxTrendLogEntries) return;
+    TrendLogTable.entry[TrendLogTable.count++] = TrendLogEntry{kObjectTypeTrendLog, v->value.object_id.instance};
+}
+
+// Every value of every returned property, in list order.
+void CollectTrendLogs(const bacnet::ReadAccessSpec* reply) {
+    for (const bacnet::ReadAccessSpec* s = reply; s != nullptr; s = s->next) {
+        for (const bacnet::PropertyReference* r = s->properties; r != nullptr; r = r->next) {
+            for (const bacnet::AppValue* v = r->value; v != nullptr; v = v->next) AddIfTrendLog(v);
+        }
+    }
+}
+
+const bacnet::AppValue* FirstValue(const bacnet::ReadAccessSpec* reply) {
+    if (reply == nullptr || reply->properties == nullptr) return nullptr;
+    return reply->properties->value;
+}
+
+// A fresh request for one object-list read: nothing of an earlier reply or
+// failure may be taken for its outcome.
+uint8_t SendObjectListRead(const ReadoutTarget& t, uint32_t array_index) {
+    command::ClearAckMailbox();
+    g.CommandError = 0;
+    return bacnet::SendReadProperty(t.address, bacnet::kObjectTypeDevice, t.instance, kObjectList, array_index,
+                                    t.max_apdu);
+}
+
+// An Error, Reject or Abort while reading element by element ends the readout.
+int FailWithReport() {
+    command::FormatFailureReport(g.LastErrorClass, g.LastErrorCode, g.StatusMessage, sizeof g.StatusMessage);
+    g.CommandError = 1;
+    return 1;
+}
+
+// Element 0 holds the number of elements N; elements 1 to N one at a time.
+int ReadElementByElement(ReadoutTarget* t) {
+    uint8_t id = SendObjectListRead(*t, 0);
+    if (id == 0) {
+        command::FailCommand("Error: Read Property Object List Count failed to send");
+        return 1;
+    }
+    bacnet::ReadAccessSpec* reply = nullptr;
+    switch (AwaitRead(id, t, &reply)) {
+        case ReadEnd::kTimeout: return 1;
+        case ReadEnd::kRefused: return FailWithReport();
+        case ReadEnd::kReply: break;
+    }
+    uint32_t count = 0;
+    const bacnet::AppValue* first = FirstValue(reply);
+    const bacnet::PropertyReference* ref = reply != nullptr ? reply->properties : nullptr;
+    if (ref != nullptr && ref->property == kObjectList && ref->array_index == 0 && first != nullptr &&
+        first->tag == bacnet::kTagUnsigned) {
+        count = first->value.unsigned_value;
+    }
+    bacnet::FreeReadAccessSpecs(reply);
+
+    for (uint32_t element = 1; element <= count && element != 0; ++element) {
+        id = SendObjectListRead(*t, element);
+        if (id == 0) {
+            command::FailCommand("Error: Read Property Object list Entry to send");
+            return 1;
+        }
+        switch (AwaitRead(id, t, &reply)) {
+            case ReadEnd::kTimeout: return 1;
+            case ReadEnd::kRefused: return FailWithReport();
+            case ReadEnd::kReply: break;
+        }
+        AddIfTrendLog(FirstValue(reply));
+        bacnet::FreeReadAccessSpecs(reply);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ReadTrendLogObjectList(ReadoutTarget* t) {
+    TrendLogTable.count = 0;
+    uint8_t id = SendObjectListRead(*t, bacnet::kNoArrayIndex);
+    if (id == 0) {
+        command::FailCommand("Error: Read Property Object List failed to send");
+        return 1;
+    }
+    bacnet::ReadAccessSpec* reply = nullptr;
+    switch (AwaitRead(id, t, &reply)) {
+        case ReadEnd::kTimeout:
+            return 1;
+        case ReadEnd::kRefused:
+            // A list too long for one APDU is refused; it is read in pieces.
+            return ReadElementByElement(t);
+        case ReadEnd::kReply:
+            break;
+    }
+    CollectTrendLogs(reply);
+    bacnet::FreeReadAccessSpecs(reply);
+    return 0;
+}
+
+}  // namespace tw::trendlog

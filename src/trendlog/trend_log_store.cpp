@@ -1,0 +1,163 @@
+#include "trendlog/trend_log_store.h"
+
+#include <cstring>
+
+#include "bacnet/limits.h"
+#include "trendlog/trend_log_config.h"
+#include "trendlog/trend_log_tables.h"
+
+namespace tw::trendlog {
+
+namespace {
+
+using bacnet::AppValue;
+
+constexpr uint32_t kFirstAlertProperty = 10001;
+constexpr uint32_t kLastAlertProperty = 10015;
+constexpr uint32_t kFirstAlertBit = 17;
+
+uint32_t AlertBit(uint32_t property) { return 1u << (property - kFirstAlertProperty + kFirstAlertBit); }
+
+bool StoreText(const AppValue* v, char (&field)[bacnet::kMaxStringLen]) {
+    if (v == nullptr || v->tag != bacnet::kTagCharacterString) return false;
+    const bacnet::CharString& s = v->value.character_string;
+    size_t n = s.length < sizeof field - 1 ? s.length : sizeof field - 1;
+    memcpy(field, s.value, n);
+    field[n] = '\0';
+    return true;
+}
+
+// Booleans, unsigned and enumerated values (and signed ones, bit for bit) as
+// a 32-bit word.
+bool WordOf(const AppValue* v, uint32_t* out) {
+    if (v == nullptr) return false;
+    switch (v->tag) {
+        case bacnet::kTagBoolean: *out = v->value.boolean ? 1 : 0; return true;
+        case bacnet::kTagUnsigned: *out = v->value.unsigned_value; return true;
+        case bacnet::kTagEnumerated: *out = v->value.enumerated; return true;
+        case bacnet::kTagSigned: *out = static_cast<uint32_t>(v->value.signed_value); return true;
+        default: return false;
+    }
+}
+
+bool StoreWord(const AppValue* v, uint32_t* field) { return WordOf(v, field); }
+
+// The first byte of the value: the Boolean, or the low byte of a number.
+bool StoreFlag(const AppValue* v, uint8_t* field) {
+    uint32_t word = 0;
+    if (!WordOf(v, &word)) return false;
+    *field = static_cast<uint8_t>(word);
+    return true;
+}
+
+// BACnetDateTime: a date, then a time.
+bool StoreDateTime(const AppValue* v, bacnet::BacDate* date, bacnet::BacTime* time) {
+    if (v == nullptr || v->tag != bacnet::kTagDate) return false;
+    const AppValue* t = v->next;
+    if (t == nullptr || t->tag != bacnet::kTagTime) return false;
+    *date = v->value.date;
+    *time = t->value.time;
+    return true;
+}
+
+// [0] object, [1] property, optional [2] array index; a [3] device that may
+// follow is not kept.
+bool StoreLoggedProperty(const AppValue* v, LoggedPropertyRef* out) {
+    if (v == nullptr || v->tag != bacnet::kTagObjectId) return false;
+    uint32_t property = 0;
+    const AppValue* p = v->next;
+    if (!WordOf(p, &property)) return false;
+    out->object_type = static_cast<uint16_t>(v->value.object_id.type);
+    out->object_instance = v->value.object_id.instance;
+    out->property = property;
+    const AppValue* index = p->next;
+    out->array_index = (index != nullptr && index->context_specific && index->context_tag == 2 &&
+                        index->tag == bacnet::kTagUnsigned)
+                           ? index->value.unsigned_value
+                           : bacnet::kNoArrayIndex;
+    return true;
+}
+
+// Null counts as received and leaves the value as it was; the types that fit
+// four bytes are stored in them.
+bool StoreTyped(const AppValue* v, TypedValue* out) {
+    if (v == nullptr) return false;
+    TypedValue t{};
+    switch (v->tag) {
+        case bacnet::kTagNull: return true;
+        case bacnet::kTagBoolean: t.boolean = v->value.boolean ? 1 : 0; break;
+        case bacnet::kTagUnsigned: t.unsigned_value = v->value.unsigned_value; break;
+        case bacnet::kTagSigned: t.signed_value = v->value.signed_value; break;
+        case bacnet::kTagEnumerated: t.unsigned_value = v->value.enumerated; break;
+        case bacnet::kTagReal: t.real = v->value.real; break;
+        default: return false;
+    }
+    *out = t;
+    return true;
+}
+
+// The field of `property` from `v`; the bit to set, or 0 for none.
+uint32_t Store(uint32_t property, const AppValue* v) {
+    TrendLogConfig& t = TrendLogSettings;
+    switch (property) {
+        case 75:  // object-identifier
+            if (v == nullptr || v->tag != bacnet::kTagObjectId) return 0;
+            t.Instance = v->value.object_id.instance;
+            return kGotInstance;
+        case 77: return StoreText(v, t.Name) ? kGotName : 0;
+        case 28: return StoreText(v, t.Description) ? kGotDescription : 0;
+        case 133: return StoreFlag(v, &t.Enable) ? kGotEnable : 0;
+        case 142: return StoreDateTime(v, &t.StartDate, &t.StartTime) ? kGotStartTime : 0;
+        case 143: return StoreDateTime(v, &t.StopDate, &t.StopTime) ? kGotStopTime : 0;
+        case 197: return StoreWord(v, &t.LoggingType) ? kGotLoggingType : 0;
+        case 132: return StoreLoggedProperty(v, &t.LoggedProperty) ? kGotLoggedProperty : 0;
+        case 134: return StoreWord(v, &t.LogInterval) ? kGotLogInterval : 0;
+        case 193: return StoreFlag(v, &t.AlignIntervals) ? kGotAlignIntervals : 0;
+        case 195: return StoreWord(v, &t.IntervalOffset) ? kGotIntervalOffset : 0;
+        case 144: return StoreFlag(v, &t.StopWhenFull) ? kGotStopWhenFull : 0;
+        default: break;
+    }
+    if (property < kFirstAlertProperty || property > kLastAlertProperty) return 0;  // 10000 among them
+    bool stored = false;
+    switch (property) {
+        case 10001: stored = StoreText(v, t.UserName); break;
+        case 10002: stored = StoreText(v, t.Password); break;
+        case 10003: stored = StoreText(v, t.From); break;
+        case 10004: stored = StoreText(v, t.To); break;
+        case 10005: stored = StoreText(v, t.MailServer); break;
+        case 10006: stored = StoreWord(v, &t.ServerType); break;
+        case 10007: stored = StoreText(v, t.Subject); break;
+        case 10008: stored = StoreText(v, t.MessageText); break;
+        case 10009: stored = StoreWord(v, &t.ReadingType); break;
+        case 10010:
+            stored = StoreWord(v, &t.DataType);
+            if (stored && (t.DataType & kHysteresisPresent) == 0) {
+                // Hysteresis is not part of this trend log: it will not be read.
+                t.Hysteresis = TypedValue{};
+                ReceivedProperties |= kGotHysteresis;
+            }
+            break;
+        case 10011: stored = StoreTyped(v, &t.SingleLimit); break;
+        case 10012: stored = StoreTyped(v, &t.MultipleLimit); break;
+        case 10013: stored = StoreWord(v, &t.WindowSize); break;
+        case 10014: stored = StoreFlag(v, &t.FlowAlert); break;
+        case 10015: stored = StoreTyped(v, &t.Hysteresis); break;
+        default: break;
+    }
+    return stored ? AlertBit(property) : 0;
+}
+
+}  // namespace
+
+void StoreTrendLogProperty(bacnet::PropertyReference* ref) {
+    if (ref == nullptr) return;
+    if (!ref->has_error) ReceivedProperties |= Store(ref->property, ref->value);
+    bacnet::FreeValueList(ref->value);
+    ref->value = nullptr;
+}
+
+bool TrendLogComplete() {
+    return (ReceivedProperties & kRequiredTrendLogProperties) == kRequiredTrendLogProperties;
+}
+
+}  // namespace tw::trendlog
