@@ -12,6 +12,7 @@
 #include "config/section_readers.h"
 #include "transfer/block_transfer.h"
 #include "transfer/network_turn.h"
+#include "trendlog/trend_log_progress.h"
 #include "trendlog/trend_log_readout.h"
 #include "trendlog/trend_log_section.h"
 #include "trendlog/trend_log_write.h"
@@ -23,6 +24,10 @@ namespace {
 using command::g;
 
 ProgressSink* progress_sink = nullptr;
+
+void ForwardTrendLogProgress(uint32_t, uint32_t done, uint32_t total) {
+    if (progress_sink != nullptr) progress_sink->Progress("trend log", static_cast<int>(done), static_cast<int>(total));
+}
 
 bool OpenFiles(const char* base_path) {
     char text_name[command::kPathSize];
@@ -69,6 +74,7 @@ void RunTrendLogStep() {
         trendlog::ReadTrendLogSection(static_cast<uint32_t>(i));
         if (g.CommandError) return;
         if (offline && g.ImageKind != command::kImageHex) continue;  // Check Config
+        if (!offline && progress_sink != nullptr) progress_sink->Progress("trend log", i + 1, g.TrendLogCount);
         if (trendlog::WriteTrendLog(static_cast<uint32_t>(i)) != 0) {
             // An image that cannot be written keeps its own message.
             if (offline && g.CommandError) return;
@@ -84,7 +90,11 @@ void RunTrendLogStep() {
 
 }  // namespace
 
-void SetProgressSink(ProgressSink* sink) { progress_sink = sink; }
+void SetProgressSink(ProgressSink* sink) {
+    progress_sink = sink;
+    // The trend-log readout reports through the same sink.
+    trendlog::SetTrendLogProgress(sink == nullptr ? nullptr : ForwardTrendLogProgress);
+}
 
 int BlockCount(int32_t controller_type) {
     int count = 0;
