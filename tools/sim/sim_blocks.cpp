@@ -1,0 +1,115 @@
+#include "sim_blocks.h"
+
+#include <cstring>
+
+#include "command/command_state.h"
+#include "config/block_encoder.h"
+#include "config/block_sequence.h"
+#include "config/reader.h"
+#include "config/records.h"
+#include "config/section_readers.h"
+#include "sim_default_config.h"
+
+namespace tw::sim {
+
+BlockStore g_blocks;
+
+namespace {
+
+// Room for a block inside a private-transfer request of the largest APDU:
+// 00 05 id 12, [0] vendor, [1] service, opening and closing tag 2.
+constexpr size_t kBlockRoom = bacnet::kMaxApdu - 16;
+
+void StartReading(FILE* f) {
+    command::g.ConfigTextFile = f;
+    command::g.CommandError = 0;
+    command::g.StatusMessage[0] = '\0';
+    config::ResetReader();
+}
+
+}  // namespace
+
+bool BlockInSequence(int32_t model, int type, uint32_t index) {
+    if (type < 0 || type >= kBlockTypeCount) return false;
+    bool listed = false;
+    for (int t = config::kBlockGeneral; t != config::kBlockEnd; t = config::NextBlockType(model, t)) {
+        listed = listed || t == type;
+    }
+    return listed && index <= static_cast<uint32_t>(config::LastBlockIndex(model, type));
+}
+
+bool ReadConfigModel(FILE* f, int32_t* model, uint32_t* trend_logs) {
+    if (fseek(f, 0, SEEK_SET) != 0) {
+        command::SetStatus("cannot read the file from its start");
+        return false;
+    }
+    StartReading(f);
+    bool ok = config::ReadGeneralSection() != nullptr && command::g.CommandError == 0;
+    command::g.ConfigTextFile = nullptr;
+    if (!ok) return false;
+    *model = command::g.ControllerType;
+    *trend_logs = static_cast<uint32_t>(command::g.TrendLogCount);
+    return true;
+}
+
+bool LoadBlocksFromText(FILE* f) {
+    if (fseek(f, 0, SEEK_SET) != 0) {
+        command::SetStatus("cannot read the file from its start");
+        return false;
+    }
+    StartReading(f);
+    static uint8_t block[kBlockRoom];
+    bool ok = true;
+    for (int type = config::kBlockGeneral; ok && type != config::kBlockEnd;
+         type = config::NextBlockType(command::g.ControllerType, type)) {
+        int32_t last = config::LastBlockIndex(command::g.ControllerType, type);
+        for (int32_t index = 0; ok && index <= last; ++index) {
+            const void* record = config::ReadSection(type, static_cast<uint8_t>(index));
+            ok = record != nullptr && command::g.CommandError == 0;
+            if (ok && type == config::kBlockGeneral && command::g.ControllerType != g_blocks.model) {
+                command::SetStatus("the file is for another controller model");
+                ok = false;
+            }
+            size_t n = ok ? config::EncodeBlock(type, static_cast<uint32_t>(index), record, block, sizeof block) : 0;
+            if (ok && n == 0) {
+                command::SetStatus("block %d:%d does not encode", type, index);
+                ok = false;
+            }
+            if (ok) StoreBlock(type, static_cast<uint32_t>(index), block, n);
+        }
+    }
+    command::g.ConfigTextFile = nullptr;
+    return ok;
+}
+
+bool LoadDefaultBlocks(int32_t model, uint32_t trend_logs) {
+    for (auto& row : g_blocks.blocks) {
+        for (StoredBlock& b : row) b.length = 0;
+    }
+    g_blocks.model = model;
+    FILE* f = tmpfile();
+    if (f == nullptr) {
+        command::SetStatus("cannot create a temporary file for the factory configuration");
+        return false;
+    }
+    bool ok = WriteDefaultConfigText(f, model, trend_logs);
+    if (!ok) command::SetStatus("cannot write the factory configuration");
+    ok = ok && LoadBlocksFromText(f);
+    fclose(f);
+    return ok;
+}
+
+void StoreBlock(int type, uint32_t index, const uint8_t* octets, size_t length) {
+    if (type < 0 || type >= kBlockTypeCount || index >= kBlockIndexCount || length > bacnet::kMaxApdu) return;
+    StoredBlock& b = g_blocks.blocks[type][index];
+    memcpy(b.octets, octets, length);
+    b.length = static_cast<uint16_t>(length);
+}
+
+const StoredBlock* FindBlock(int type, uint32_t index) {
+    if (type < 0 || type >= kBlockTypeCount || index >= kBlockIndexCount) return nullptr;
+    const StoredBlock& b = g_blocks.blocks[type][index];
+    return b.length == 0 ? nullptr : &b;
+}
+
+}  // namespace tw::sim

@@ -1,0 +1,98 @@
+// `tarnwick-sim`: simulated QTR-5100 controllers on the project's own
+// BACnet/IP stack, for tests, demonstrations and training.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "command/command_state.h"
+#include "sim_blocks.h"
+#include "sim_options.h"
+#include "sim_run.h"
+
+namespace {
+
+using namespace tw::sim;
+
+// --port, else BACNET_IP_PORT (decimal, 0x hexadecimal or 0 octal), else 47808.
+bool ChoosePort(const SimOptions& o, uint16_t* port) {
+    *port = o.port != 0 ? o.port : kDefaultPort;
+    if (o.port != 0) return true;
+    const char* text = getenv("BACNET_IP_PORT");
+    if (text == nullptr) return true;
+    char* end = nullptr;
+    long value = strtol(text, &end, 0);
+    if (end == text || *end != '\0' || value < 1 || value > 65535) {
+        fprintf(stderr, "tarnwick-sim: BACNET_IP_PORT must be a port number, not '%s'\n", text);
+        return false;
+    }
+    *port = static_cast<uint16_t>(value);
+    return true;
+}
+
+// Model and trend logs from the options and the --config file; the blocks
+// from the factory configuration, then from the file.
+bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
+    int32_t model = o.model;
+    int64_t trend_logs = o.trend_logs;
+    FILE* file = nullptr;
+    if (o.config_path[0] != '\0') {
+        file = fopen(o.config_path, "rb");
+        if (file == nullptr) {
+            fprintf(stderr, "tarnwick-sim: cannot open %s\n", o.config_path);
+            return false;
+        }
+        int32_t file_model = 0;
+        uint32_t file_trend_logs = 0;
+        if (!ReadConfigModel(file, &file_model, &file_trend_logs)) {
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);
+            fclose(file);
+            return false;
+        }
+        if (model >= 0 && model != file_model) {
+            fprintf(stderr, "tarnwick-sim: %s is a %s configuration, but --model is %s\n", o.config_path,
+                    ModelName(file_model), ModelName(model));
+            fclose(file);
+            return false;
+        }
+        model = file_model;
+        if (trend_logs < 0) trend_logs = file_trend_logs > kMaxTrendLogs ? kMaxTrendLogs : file_trend_logs;
+    }
+    if (model < 0) model = tw::command::kQtr5100;
+    if (trend_logs < 0) trend_logs = kDefaultTrendLogs;
+
+    bool ok = LoadDefaultBlocks(model, static_cast<uint32_t>(trend_logs));
+    if (!ok) fprintf(stderr, "tarnwick-sim: factory configuration: %s\n", tw::command::g.StatusMessage);
+    if (ok && file != nullptr) {
+        ok = LoadBlocksFromText(file);
+        if (!ok) {
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);
+        } else if (tw::command::g.StatusMessage[0] != '\0') {
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);  // a warning
+        }
+    }
+    if (file != nullptr) fclose(file);
+    plan->model = model;
+    plan->trend_logs = static_cast<uint32_t>(trend_logs);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static SimOptions options;
+    char error[kErrorCap];
+    if (!ParseSimOptions(argc, argv, &options, error, sizeof error)) {
+        fprintf(stderr, "tarnwick-sim: %s\nTry 'tarnwick-sim --help'.\n", error);
+        return kExitUsage;
+    }
+    if (options.help) {
+        fputs(kSimUsage, stdout);
+        return kExitOk;
+    }
+    RunPlan plan;
+    plan.options = &options;
+    if (!ChoosePort(options, &plan.port)) return kExitUsage;
+    if (!PrepareConfiguration(options, &plan)) return kExitFailed;
+    InstallSignalHandlers();
+    return RunDevices(plan);
+}

@@ -1,0 +1,66 @@
+// Command line of `tarnwick-sim`: the devices to play, their model, the
+// configuration to preload, the dump file and the fault switches.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tw::sim {
+
+constexpr size_t kMaxDevices = 32;
+constexpr uint32_t kMaxTrendLogs = 200;
+constexpr uint32_t kDefaultTrendLogs = 8;
+constexpr uint16_t kDefaultPort = 47808;
+constexpr size_t kPathCap = 4096;
+constexpr size_t kNameCap = 128;
+constexpr size_t kErrorCap = 512;
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct DeviceSpec {
+    uint32_t instance = 0;
+    char address[16] = {};  // dotted IPv4
+};
+
+// What a test can make the simulated controller do wrong.
+struct Faults {
+    bool silent = false;              // answer nothing at all
+    int64_t silent_after = -1;        // answer this many confirmed requests, then nothing; -1 never
+    bool reject_rpm = false;          // Reject ReadPropertyMultiple (unrecognized-service)
+    bool reject_object_list = false;  // whole object-list read answered with Abort (segmentation)
+    bool error_property_set = false;  // ReadProperty of this Device property answered with Error
+    uint32_t error_property = 0;
+    bool write_result_set = false;  // every block write answered with this result code
+    uint32_t write_result = 0;
+    bool no_local_date = false;  // local-date answered with Error
+};
+
+struct SimOptions {
+    DeviceSpec devices[kMaxDevices];
+    size_t device_count = 0;
+    int32_t model = -1;       // ControllerType code; -1 not given
+    int64_t trend_logs = -1;  // -1 not given
+    bool name_set = false;
+    char name[kNameCap] = {};  // object-name of every device
+    uint16_t port = 0;         // 0 not given
+    char config_path[kPathCap] = {};
+    char dump_path[kPathCap] = {};
+    Faults faults;
+    bool help = false;
+};
+
+// Fills `out` from the command line. False with a one-line reason in `error`
+// (room for `error_cap` bytes) on a usage error.
+bool ParseSimOptions(int argc, const char* const* argv, SimOptions* out, char* error, size_t error_cap);
+
+// The model's name ("QTR-5100MM"), or nullptr for an unknown code.
+const char* ModelName(int32_t model);
+// The code of a model name, compared without regard to case; -1 if unknown.
+int32_t ModelFromName(const char* name);
+
+extern const char kSimUsage[];
+
+}  // namespace tw::sim

@@ -1,0 +1,50 @@
+// How the simulated controller answers: whether it answers at all (the
+// silence faults), the one log line per request, and the reply PDUs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bacnet/bac_address.h"
+#include "bacnet/handler_tables.h"
+
+namespace tw::sim {
+
+struct ReplyState {
+    uint64_t confirmed_answered = 0;  // for --silent-after
+};
+
+extern ReplyState g_replies;
+
+// Whether this request gets an answer: never with --silent; with
+// --silent-after N nothing once N confirmed requests were answered. A
+// confirmed request that gets its answer is counted.
+bool TakeAnswerTurn(bool confirmed);
+
+// One line on standard output, "<instance>: <text>", with " (ignored)" when
+// the request is not answered; flushed at once so that a test sees it.
+void LogRequest(bool answered, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Names for log lines ("trend-log", "object-name"; numbers where unnamed).
+const char* ObjectTypeText(uint32_t object_type);
+void PropertyText(uint32_t property, uint32_t array_index, char* out, size_t cap);
+
+// Replies to `dest` (NPDU without reply expected).
+void SendReplyApdu(const bacnet::BacAddress& dest, const uint8_t* apdu, size_t length);
+void SendSimpleAck(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t service);
+void SendErrorPdu(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t service, uint32_t error_class,
+                  uint32_t error_code);
+void SendReject(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t reason);
+void SendAbort(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t reason);
+// The APDU of a ComplexACK; answered with Abort (segmentation-not-supported)
+// instead when it is longer than the requester accepts.
+void SendComplexAck(const bacnet::BacAddress& dest, const bacnet::ConfirmedRequestHeader& header, const uint8_t* apdu,
+                    size_t length);
+// I-Am of the own device to the global broadcast.
+void BroadcastIAm();
+
+// Walks the tagged values at in[*pos] up to the closing tag `tag` of the
+// same level; true with *end at that closing tag and *pos behind it.
+bool FindClosingTag(const uint8_t* in, size_t len, size_t* pos, uint8_t tag, size_t* end);
+
+}  // namespace tw::sim
