@@ -4,9 +4,6 @@
 // another test does on loopback can reach it, and it can reach nothing else.
 #include <gtest/gtest.h>
 
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,36 +17,12 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
+#include "support/private_network.h"
 
 namespace tw::bacnet {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Empty when the process now runs in a private network namespace with its
-// loopback interface up; otherwise why not.
-std::string EnterPrivateNetwork() {
-    if (unshare(CLONE_NEWNET) != 0) return std::string("unshare(CLONE_NEWNET): ") + strerror(errno);
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0) return std::string("socket: ") + strerror(errno);
-    ifreq ifr{};
-    strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    std::string why;
-    if (ioctl(fd, SIOCGIFFLAGS, &ifr) != 0) {
-        why = std::string("SIOCGIFFLAGS lo: ") + strerror(errno);
-    } else {
-        ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
-        if (ioctl(fd, SIOCSIFFLAGS, &ifr) != 0) why = std::string("SIOCSIFFLAGS lo: ") + strerror(errno);
-    }
-    close(fd);
-    return why;
-}
-
-// Once per process: every test of this file runs inside the namespace.
-const std::string& PrivateNetworkProblem() {
-    static const std::string problem = EnterPrivateNetwork();
-    return problem;
-}
 
 const Bytes kWhoIs = {0x01, 0x20, 0xFF, 0xFF, 0x00, 0xFF, 0x10, 0x08};
 const Bytes kIAm = {0x01, 0x00, 0x10, 0x00, 0xC4, 0x02, 0x00, 0x00, 0x07};
@@ -59,7 +32,7 @@ const Bytes kIAm = {0x01, 0x00, 0x10, 0x00, 0xC4, 0x02, 0x00, 0x00, 0x07};
 class LoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string& problem = PrivateNetworkProblem();
+        const std::string& problem = test::PrivateNetworkProblem();
         if (!problem.empty()) GTEST_SKIP() << "no private network namespace (needs root): " << problem;
         SetSocketOps(nullptr);
         ResetDatalink();
