@@ -61,16 +61,7 @@ void HandleWriteProperty(const uint8_t* data, size_t len, const bacnet::BacAddre
         }
     }
     bool answered = TakeAnswerTurn(true);
-    if (header.segmented_message || reject != 0) {
-        LogRequest(answered, "WriteProperty %s", header.segmented_message ? "segmented" : "malformed");
-        if (!answered) return;
-        if (header.segmented_message) {
-            SendAbort(src, header.invoke_id, kAbortSegmentationNotSupported);
-        } else {
-            SendReject(src, header.invoke_id, reject);
-        }
-        return;
-    }
+    if (RefuseUnusableRequest("WriteProperty", answered, header, reject, src)) return;
     uint32_t error_class = 0;
     uint32_t error_code = 0;
     bool ok = !answered || WriteObjectProperty(type, instance, property, index, data + values, values_end - values,

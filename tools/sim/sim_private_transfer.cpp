@@ -166,16 +166,7 @@ void HandlePrivateTransfer(const uint8_t* data, size_t len, const bacnet::BacAdd
     params = pos;
     decoded = decoded && FindClosingTag(data, len, &pos, 2, &params_end) && pos == len;
     bool answered = TakeAnswerTurn(true);
-    if (header.segmented_message || !decoded) {
-        LogRequest(answered, "ConfirmedPrivateTransfer %s", header.segmented_message ? "segmented" : "malformed");
-        if (!answered) return;
-        if (header.segmented_message) {
-            SendAbort(src, header.invoke_id, kAbortSegmentationNotSupported);
-        } else {
-            SendReject(src, header.invoke_id, len == 0 ? kRejectMissingRequiredParameter : kRejectInvalidTag);
-        }
-        return;
-    }
+    if (RefuseUnusableRequest("ConfirmedPrivateTransfer", answered, header, decoded ? 0 : (len == 0 ? kRejectMissingRequiredParameter : kRejectInvalidTag), src)) return;
     if (vendor != kVendorIdentifier || (service != kServiceRead && service != kServiceWrite)) {
         LogRequest(answered, "ConfirmedPrivateTransfer vendor %u service %u not supported", vendor, service);
         if (answered) {

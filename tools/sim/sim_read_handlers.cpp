@@ -163,16 +163,7 @@ void HandleReadProperty(const uint8_t* data, size_t len, const bacnet::BacAddres
     ReadPropertyRequest r;
     uint8_t reject = header.segmented_message ? 0 : DecodeReadProperty(data, len, &r);
     bool answered = TakeAnswerTurn(true);
-    if (header.segmented_message || reject != 0) {
-        LogRequest(answered, "ReadProperty %s", header.segmented_message ? "segmented" : "malformed");
-        if (!answered) return;
-        if (header.segmented_message) {
-            SendAbort(src, header.invoke_id, kAbortSegmentationNotSupported);
-        } else {
-            SendReject(src, header.invoke_id, reject);
-        }
-        return;
-    }
+    if (RefuseUnusableRequest("ReadProperty", answered, header, reject, src)) return;
     ObjectExists(r.object_type, &r.instance);  // resolves the wildcard device instance
     char property[64];
     PropertyText(r.property, r.array_index, property, sizeof property);

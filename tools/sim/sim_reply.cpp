@@ -143,4 +143,17 @@ bool FindClosingTag(const uint8_t* in, size_t len, size_t* pos, uint8_t tag, siz
     return false;
 }
 
+bool RefuseUnusableRequest(const char* service, bool answered, const bacnet::ConfirmedRequestHeader& header,
+                           uint8_t reject_reason, const bacnet::BacAddress& src) {
+    if (!header.segmented_message && reject_reason == 0) return false;
+    LogRequest(answered, "%s %s", service, header.segmented_message ? "segmented" : "malformed");
+    if (!answered) return true;
+    if (header.segmented_message) {
+        SendAbort(src, header.invoke_id, kAbortSegmentationNotSupported);
+    } else {
+        SendReject(src, header.invoke_id, reject_reason);
+    }
+    return true;
+}
+
 }  // namespace tw::sim

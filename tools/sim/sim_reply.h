@@ -36,6 +36,12 @@ void SendErrorPdu(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t ser
                   uint32_t error_code);
 void SendReject(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t reason);
 void SendAbort(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t reason);
+
+// A segmented request (Abort, segmentation not supported) or one that did
+// not decode (Reject with `reject_reason`): logs it, answers it when this is
+// an answering turn, and returns true. False for a usable request.
+bool RefuseUnusableRequest(const char* service, bool answered, const bacnet::ConfirmedRequestHeader& header,
+                           uint8_t reject_reason, const bacnet::BacAddress& src);
 // The APDU of a ComplexACK; answered with Abort (segmentation-not-supported)
 // instead when it is longer than the requester accepts.
 void SendComplexAck(const bacnet::BacAddress& dest, const bacnet::ConfirmedRequestHeader& header, const uint8_t* apdu,
