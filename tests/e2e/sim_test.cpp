@@ -718,6 +718,7 @@ TEST(SimCommandLine, RefusesWhatItCannotRun) {
         {{"--device", "1201@127.0.20.2", "--trend-logs", "201"}, 2, "--trend-logs must be"},
         {{"--device", "1201@127.0.20.2", "--device", "1202@127.0.20.2"}, 2, "two devices on address 127.0.20.2"},
         {{"--device", "1201@127.0.20.2", "--error-property", "no-such-property"}, 2, "--error-property"},
+        {{"--device", "1201@127.0.20.2", "--block-fault", "later"}, 2, "--block-fault must be error, reject or abort"},
         {{"--device", "1201@127.0.20.2", "--model", "QTR-5100", "--config", test::SourcePath("examples/qtr5100mm.txt")},
          1,
          "is a QTR-5100MM configuration, but --model is QTR-5100"},

@@ -35,6 +35,11 @@ bool SimProcess::Start(const std::vector<std::string>& args, const std::string& 
     std::vector<std::string> copies(args);
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Emptied before the fork: a wait that starts at once must not find the
+    // lines of an earlier run in a log of the same name.
+    int log_fd = open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log_fd < 0) return false;
+    close(log_fd);
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {

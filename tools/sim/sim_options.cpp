@@ -66,6 +66,12 @@ const char kSimUsage[] =
     "  --write-result N  answer every configuration block write with result code\n"
     "                    N (7 is \"Incorrect Model Type\"), e.g. --write-result 7\n"
     "  --no-local-date   answer a read of local-date with Error unknown-property\n"
+    "  --block-fault KIND\n"
+    "                    answer every configuration block read and write with\n"
+    "                    KIND instead of its ACK, storing nothing: error (Error\n"
+    "                    service-request-denied), reject (Reject\n"
+    "                    unrecognized-service) or abort (Abort\n"
+    "                    segmentation-not-supported), e.g. --block-fault reject\n"
     "\n"
     "  --help            this text\n"
     "\n"
@@ -197,7 +203,7 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
 
     static const char* const kWithValue[] = {"--device",         "--model",       "--trend-logs", "--name",
                                              "--port",           "--config",      "--dump",       "--silent-after",
-                                             "--error-property", "--write-result"};
+                                             "--error-property", "--write-result", "--block-fault"};
     bool known = false;
     for (const char* k : kWithValue) known = known || strcmp(name, k) == 0;
     if (!known) return Fail(p, "unknown option '%s'", arg);
@@ -255,6 +261,19 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
         }
         out->faults.error_property_set = true;
         return true;
+    }
+    if (strcmp(name, "--block-fault") == 0) {
+        static const struct {
+            const char* name;
+            BlockFault fault;
+        } kKinds[] = {{"error", BlockFault::kError}, {"reject", BlockFault::kReject}, {"abort", BlockFault::kAbort}};
+        for (const auto& k : kKinds) {
+            if (strcasecmp(value, k.name) == 0) {
+                out->faults.block_fault = k.fault;
+                return true;
+            }
+        }
+        return Fail(p, "--block-fault must be error, reject or abort, not '%s'", value);
     }
     // --write-result
     if (!ParseUnsigned(value, 0xFFFFFFFFu, &number)) {

@@ -25,6 +25,9 @@ struct DeviceSpec {
     char address[16] = {};  // dotted IPv4
 };
 
+// How --block-fault answers every configuration block request.
+enum class BlockFault : uint8_t { kNone, kError, kReject, kAbort };
+
 // What a test can make the simulated controller do wrong.
 struct Faults {
     bool silent = false;              // answer nothing at all
@@ -36,6 +39,7 @@ struct Faults {
     bool write_result_set = false;  // every block write answered with this result code
     uint32_t write_result = 0;
     bool no_local_date = false;  // local-date answered with Error
+    BlockFault block_fault = BlockFault::kNone;  // block reads and writes answered with this instead of an ACK
 };
 
 struct SimOptions {

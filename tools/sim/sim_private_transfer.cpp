@@ -88,6 +88,25 @@ void SendTransferError(const bacnet::BacAddress& dest, uint8_t invoke_id, uint32
     SendReplyApdu(dest, apdu, n);
 }
 
+// The --block-fault switch: an Error, Reject or Abort in place of the ACK.
+// True when the request is answered (or ignored) that way.
+bool AnswerBlockFault(const bacnet::BacAddress& src, uint8_t invoke_id, uint32_t service, bool answered) {
+    const BlockFault fault = g_device.faults.block_fault;
+    if (fault == BlockFault::kNone) return false;
+    const char* kind = fault == BlockFault::kError ? "Error" : fault == BlockFault::kReject ? "Reject" : "Abort";
+    const char* request = service == kServiceWrite ? "write" : "read";
+    LogRequest(answered, "ConfirmedPrivateTransfer %s block answered with %s", request, kind);
+    if (!answered) return true;
+    if (fault == BlockFault::kError) {
+        SendTransferError(src, invoke_id, kVendorIdentifier, service, kClassServices, kCodeServiceRequestDenied);
+    } else if (fault == BlockFault::kReject) {
+        SendReject(src, invoke_id, kRejectUnrecognizedService);
+    } else {
+        SendAbort(src, invoke_id, kAbortSegmentationNotSupported);
+    }
+    return true;
+}
+
 void WriteBlock(const uint8_t* params, size_t len, const bacnet::BacAddress& src,
                 const bacnet::ConfirmedRequestHeader& header, bool answered) {
     uint32_t type = 0;
@@ -166,7 +185,9 @@ void HandlePrivateTransfer(const uint8_t* data, size_t len, const bacnet::BacAdd
     params = pos;
     decoded = decoded && FindClosingTag(data, len, &pos, 2, &params_end) && pos == len;
     bool answered = TakeAnswerTurn(true);
-    if (RefuseUnusableRequest("ConfirmedPrivateTransfer", answered, header, decoded ? 0 : (len == 0 ? kRejectMissingRequiredParameter : kRejectInvalidTag), src)) return;
+    uint8_t reject = 0;
+    if (!decoded) reject = len == 0 ? kRejectMissingRequiredParameter : kRejectInvalidTag;
+    if (RefuseUnusableRequest("ConfirmedPrivateTransfer", answered, header, reject, src)) return;
     if (vendor != kVendorIdentifier || (service != kServiceRead && service != kServiceWrite)) {
         LogRequest(answered, "ConfirmedPrivateTransfer vendor %u service %u not supported", vendor, service);
         if (answered) {
@@ -175,6 +196,7 @@ void HandlePrivateTransfer(const uint8_t* data, size_t len, const bacnet::BacAdd
         }
         return;
     }
+    if (AnswerBlockFault(src, header.invoke_id, service, answered)) return;
     if (service == kServiceWrite) {
         WriteBlock(data + params, params_end - params, src, header, answered);
     } else {

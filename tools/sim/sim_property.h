@@ -26,6 +26,7 @@ enum : uint32_t {
     kClassProperty = 2,
     kClassServices = 5,
     kCodeInvalidDataType = 9,
+    kCodeServiceRequestDenied = 29,
     kCodeUnknownObject = 31,
     kCodeUnknownProperty = 32,
     kCodeValueOutOfRange = 37,
