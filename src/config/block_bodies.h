@@ -17,6 +17,19 @@ void PutPointHead(BlockWriter* w, const PointRecord& r) {
     PutText(w, r.device_type);
 }
 
+// The scaling run of digital inputs, meters and Modbus points: scale type
+// (true = integer), integer scale, float scale, prescale multiplier, prescale
+// modulo divider, max present value.
+template <class ScaledRecord>
+void PutScaleFields(BlockWriter* w, const ScaledRecord& r) {
+    PutBoolean(w, r.scale_type != 0);
+    PutSigned(w, r.integer_scale);
+    PutReal(w, r.float_scale);
+    PutUnsigned(w, r.prescale_multiplier);
+    PutUnsigned(w, r.prescale_modulo_divider);
+    PutUnsigned(w, r.max_present_value);
+}
+
 void PutGeneralBody(BlockWriter* w, const GeneralConfig& r);
 void PutAnalogInputBody(BlockWriter* w, const AnalogInputConfig& r);
 void PutDigitalInputBody(BlockWriter* w, const DigitalInputConfig& r);

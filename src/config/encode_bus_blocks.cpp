@@ -13,12 +13,7 @@ void PutMeterBody(BlockWriter* w, const MeterConfig& r, int32_t controller_type)
     }
     PutPointHead(w, r);
     PutUnsigned(w, r.units);
-    PutBoolean(w, r.scale_type != 0);  // true = integer
-    PutSigned(w, r.integer_scale);
-    PutReal(w, r.float_scale);
-    PutUnsigned(w, r.prescale_multiplier);
-    PutUnsigned(w, r.prescale_modulo_divider);
-    PutUnsigned(w, r.max_present_value);
+    PutScaleFields(w, r);
     PutUnsigned(w, r.address_match);
     PutUnsigned(w, r.serial_number);
     PutUnsigned(w, r.manufacturer);
@@ -47,12 +42,7 @@ void PutModbusPointBody(BlockWriter* w, const ModbusPointConfig& r) {
     PutUnsigned(w, r.units);
     PutUnsigned(w, r.mode);
     PutUnsigned(w, r.polarity);
-    PutBoolean(w, r.scale_type != 0);  // true = integer
-    PutSigned(w, r.integer_scale);     // the command value in command mode
-    PutReal(w, r.float_scale);
-    PutUnsigned(w, r.prescale_multiplier);  // the scan offset in command mode
-    PutUnsigned(w, r.prescale_modulo_divider);
-    PutUnsigned(w, r.max_present_value);
+    PutScaleFields(w, r);  // command points: the command value and the scan offset
     PutUnsigned(w, r.write_priority);
     PutUnsigned(w, r.slave_address);
     PutUnsigned(w, r.register_type);

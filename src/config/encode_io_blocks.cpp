@@ -21,12 +21,7 @@ void PutDigitalInputBody(BlockWriter* w, const DigitalInputConfig& r) {
     PutUnsigned(w, r.units);
     PutUnsigned(w, r.input_mode);
     PutUnsigned(w, r.polarity);
-    PutBoolean(w, r.scale_type != 0);  // true = integer
-    PutSigned(w, r.integer_scale);
-    PutReal(w, r.float_scale);
-    PutUnsigned(w, r.prescale_multiplier);
-    PutUnsigned(w, r.prescale_modulo_divider);
-    PutUnsigned(w, r.max_present_value);
+    PutScaleFields(w, r);
     PutUnsigned(w, r.trigger_type);
     // Optional tail: only what the section gave.
     if (r.scaling != kNoScaling) {

@@ -44,6 +44,19 @@ void TakePointHead(BlockValues* v, PointRecord* r) {
     TakeText(v, r->device_type);
 }
 
+// The scaling run of digital inputs, meters and Modbus points (a command
+// point carries its command value and scan offset in the integer scale and
+// prescale multiplier).
+template <class ScaledRecord>
+void TakeScaleFields(BlockValues* v, ScaledRecord* r) {
+    r->scale_type = TakeBoolean(v) ? 1 : 0;
+    r->integer_scale = TakeSigned(v);
+    r->float_scale = TakeReal(v);
+    r->prescale_multiplier = TakeUnsigned(v);
+    r->prescale_modulo_divider = TakeUnsigned(v);
+    r->max_present_value = TakeUnsigned(v);
+}
+
 }  // namespace
 
 bool DecodeGeneral(BlockValues* v, config::GeneralConfig* out) {
@@ -109,12 +122,7 @@ bool DecodeDigitalInput(BlockValues* v, config::DigitalInputConfig* out) {
     r.units = TakeUnsigned(v);
     r.input_mode = TakeUnsigned8(v);
     r.polarity = TakeUnsigned(v);
-    r.scale_type = TakeBoolean(v) ? 1 : 0;
-    r.integer_scale = TakeSigned(v);
-    r.float_scale = TakeReal(v);
-    r.prescale_multiplier = TakeUnsigned(v);
-    r.prescale_modulo_divider = TakeUnsigned(v);
-    r.max_present_value = TakeUnsigned(v);
+    TakeScaleFields(v, &r);
     r.trigger_type = TakeUnsigned8(v);
 
     // The encoder writes the scaling only with its factor, so the number of
@@ -169,12 +177,7 @@ bool DecodeMeter(BlockValues* v, uint16_t controller_type, config::MeterConfig* 
     config::MeterConfig r{};
     TakePointHead(v, &r);
     r.units = TakeUnsigned(v);
-    r.scale_type = TakeBoolean(v) ? 1 : 0;
-    r.integer_scale = TakeSigned(v);
-    r.float_scale = TakeReal(v);
-    r.prescale_multiplier = TakeUnsigned(v);
-    r.prescale_modulo_divider = TakeUnsigned(v);
-    r.max_present_value = TakeUnsigned(v);
+    TakeScaleFields(v, &r);
     r.address_match = TakeUnsigned8(v);
     r.serial_number = TakeUnsigned(v);
     r.manufacturer = TakeUnsigned16(v);
@@ -207,12 +210,7 @@ bool DecodeModbusPoint(BlockValues* v, config::ModbusPointConfig* out) {
     r.units = TakeUnsigned(v);
     r.mode = TakeUnsigned8(v);
     r.polarity = TakeUnsigned(v);
-    r.scale_type = TakeBoolean(v) ? 1 : 0;
-    r.integer_scale = TakeSigned(v);  // the command value of a command point
-    r.float_scale = TakeReal(v);
-    r.prescale_multiplier = TakeUnsigned(v);  // the scan offset of a command point
-    r.prescale_modulo_divider = TakeUnsigned(v);
-    r.max_present_value = TakeUnsigned(v);
+    TakeScaleFields(v, &r);
     r.write_priority = TakeUnsigned8(v);
     r.slave_address = TakeUnsigned8(v);
     r.register_type = TakeUnsigned8(v);
