@@ -70,22 +70,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(r == -1 || static_cast<size_t>(r) == size);
     if (r > 0) Check(ack.value_data >= in && ack.value_data + ack.value_len < in + size);
 
-    auto* spec = new ReadAccessSpec{};
-    r = DecodeReadPropertyAckValues(in, size, spec);
-    Check(r < 0 ? spec->properties == nullptr : static_cast<size_t>(r) <= size);
-    if (spec->properties != nullptr) CheckValues(spec->properties->value, size);
-    FreeReadAccessSpecs(spec);
+    auto* access = new ReadAccessSpec{};
+    r = DecodeReadPropertyAckValues(in, size, access);
+    Check(r < 0 ? access->properties == nullptr : static_cast<size_t>(r) <= size);
+    if (access->properties != nullptr) CheckValues(access->properties->value, size);
+    FreeReadAccessSpecs(access);
 
-    spec = new ReadAccessSpec{};
-    r = DecodeReadPropertyMultipleAck(in, size, spec);
+    access = new ReadAccessSpec{};
+    r = DecodeReadPropertyMultipleAck(in, size, access);
     Check(r >= -1 && (r < 0 || static_cast<size_t>(r) <= size));
-    for (const ReadAccessSpec* s = spec; s != nullptr; s = s->next) {
+    for (const ReadAccessSpec* s = access; s != nullptr; s = s->next) {
         for (const PropertyReference* p = s->properties; p != nullptr; p = p->next) {
             Check(!(p->has_error && p->value != nullptr));
             CheckValues(p->value, size);
         }
     }
-    FreeReadAccessSpecs(spec);
+    FreeReadAccessSpecs(access);
 
     PrivateTransferData transfer;
     r = DecodePrivateTransferAck(in, size, &transfer);

@@ -100,8 +100,8 @@ int ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance,
     transfer::WaitOutcome outcome = transfer::AwaitReply(invoke_id, kReadWaitMs, &previous_second, &reply);
     if (outcome != transfer::WaitOutcome::kReply) return 1;
     bool formatted = false;
-    for (bacnet::ReadAccessSpec* spec = reply; spec != nullptr; spec = spec->next) {
-        for (bacnet::PropertyReference* ref = spec->properties; ref != nullptr; ref = ref->next) {
+    for (bacnet::ReadAccessSpec* access = reply; access != nullptr; access = access->next) {
+        for (bacnet::PropertyReference* ref = access->properties; ref != nullptr; ref = ref->next) {
             formatted = FormatPropertyValue(ref) || formatted;
         }
     }

@@ -30,9 +30,9 @@ void Report(uint16_t error_class, uint16_t error_code) {
 using AckDecoder = int (*)(const uint8_t*, size_t, bacnet::ReadAccessSpec*);
 
 void TakeAck(AckDecoder decode, const uint8_t* data, size_t len, const bacnet::ComplexAckHeader& header) {
-    auto* spec = new (std::nothrow) bacnet::ReadAccessSpec{};
-    if (spec == nullptr) return;
-    int r = decode(data, len, spec);
+    auto* access = new (std::nothrow) bacnet::ReadAccessSpec{};
+    if (access == nullptr) return;
+    int r = decode(data, len, access);
     if (r > 0) {
         // A reply nobody took is replaced by the newer one.
         ClearAckMailbox();
@@ -41,12 +41,12 @@ void TakeAck(AckDecoder decode, const uint8_t* data, size_t len, const bacnet::C
         g.AckMailbox.invoke_id = header.invoke_id;
         g.AckMailbox.sequence_number = header.sequence_number;
         g.AckMailbox.proposed_window_size = header.proposed_window_size;
-        g.AckMailbox.reply = spec;
+        g.AckMailbox.reply = access;
         g.AckMailbox.full = true;
         return;
     }
     if (r < 0) g.CommandError = 1;
-    bacnet::FreeReadAccessSpecs(spec);
+    bacnet::FreeReadAccessSpecs(access);
 }
 
 }  // namespace

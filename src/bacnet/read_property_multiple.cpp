@@ -27,14 +27,14 @@ size_t EncodeReadPropertyMultipleRequest(uint8_t* out, size_t cap, uint8_t invok
     out[2] = invoke_id;
     out[3] = kServiceReadPropertyMultiple;
     size_t n = 4;
-    // Every spec and reference adds octets, so even a list that runs in a
+    // Every object and reference adds octets, so even a list that runs in a
     // circle ends when the buffer is full.
-    for (const ReadAccessSpec* spec = first; spec != nullptr; spec = spec->next) {
-        if (!Append(EncodeContextObjectId(out + n, cap - n, 0, spec->object_type, spec->object_instance), &n)) {
+    for (const ReadAccessSpec* access = first; access != nullptr; access = access->next) {
+        if (!Append(EncodeContextObjectId(out + n, cap - n, 0, access->object_type, access->object_instance), &n)) {
             return 0;
         }
         if (!Append(EncodeOpeningTag(out + n, cap - n, 1), &n)) return 0;
-        for (const PropertyReference* ref = spec->properties; ref != nullptr; ref = ref->next) {
+        for (const PropertyReference* ref = access->properties; ref != nullptr; ref = ref->next) {
             if (!Append(EncodeContextEnumerated(out + n, cap - n, 0, ref->property), &n)) return 0;
             if (ref->array_index != kNoArrayIndex &&
                 !Append(EncodeContextUnsigned(out + n, cap - n, 1, ref->array_index), &n)) {

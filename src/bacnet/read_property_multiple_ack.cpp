@@ -55,16 +55,16 @@ int DecodeReadPropertyMultipleAck(const uint8_t* data, size_t len, ReadAccessSpe
         uint32_t instance = 0;
         if (!ReadContextObjectId(data, len, &at, 0, &type, &instance)) break;
         if (!ReadOpeningTag(data, len, &at, 1)) break;
-        ReadAccessSpec* spec = first;
+        ReadAccessSpec* access = first;
         if (last != nullptr) {
-            spec = new (std::nothrow) ReadAccessSpec{};
-            if (spec == nullptr) return -1;
-            last->next = spec;
+            access = new (std::nothrow) ReadAccessSpec{};
+            if (access == nullptr) return -1;
+            last->next = access;
         }
-        last = spec;
-        spec->object_type = type;
-        spec->object_instance = instance;
-        PropertyReference** tail = &spec->properties;
+        last = access;
+        access->object_type = type;
+        access->object_instance = instance;
+        PropertyReference** tail = &access->properties;
         while (*tail != nullptr) tail = &(*tail)->next;
         // Property results up to the closing tag 1; the input must not end first.
         while (!ReadClosingTag(data, len, &at, 1)) {

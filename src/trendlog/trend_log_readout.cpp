@@ -49,14 +49,14 @@ LogResult ReadWholeTrendLog(ReadoutTarget* t, uint32_t instance) {
     bacnet::PropertyReference all;
     all.property = kPropertyAll;
     all.array_index = bacnet::kNoArrayIndex;
-    bacnet::ReadAccessSpec spec;
-    spec.object_type = kObjectTypeTrendLog;
-    spec.object_instance = instance;
-    spec.properties = &all;
+    bacnet::ReadAccessSpec access;
+    access.object_type = kObjectTypeTrendLog;
+    access.object_instance = instance;
+    access.properties = &all;
 
     g.CommandError = 0;
     uint8_t id = bacnet::SendReadPropertyMultiple(buffers.request, sizeof buffers.request, t->address, t->max_apdu,
-                                                  &spec);
+                                                  &access);
     if (id == 0) {
         command::FailCommand("Error: Read Trend Log Properties failed to send");
         return LogResult::kFailed;

@@ -367,15 +367,15 @@ TEST(ReadPropertyAck, RefusesMissingOrMisplacedTags) {
 
 TEST(ReadPropertyAckValues, DecodesApplicationTaggedValues) {
     Bytes in = Octets("0C05000001 194D 3E 7400414243 2105 4400000000 3F");
-    ReadAccessSpec spec;
-    ASSERT_EQ(DecodeReadPropertyAckValues(in.data(), in.size(), &spec), static_cast<int>(in.size()));
-    EXPECT_EQ(spec.object_type, 20u);
-    EXPECT_EQ(spec.object_instance, 1u);
-    ASSERT_NE(spec.properties, nullptr);
-    EXPECT_EQ(spec.properties->property, 77u);
-    EXPECT_EQ(spec.properties->array_index, kNoArrayIndex);
-    EXPECT_EQ(spec.properties->next, nullptr);
-    const AppValue* v = spec.properties->value;
+    ReadAccessSpec access;
+    ASSERT_EQ(DecodeReadPropertyAckValues(in.data(), in.size(), &access), static_cast<int>(in.size()));
+    EXPECT_EQ(access.object_type, 20u);
+    EXPECT_EQ(access.object_instance, 1u);
+    ASSERT_NE(access.properties, nullptr);
+    EXPECT_EQ(access.properties->property, 77u);
+    EXPECT_EQ(access.properties->array_index, kNoArrayIndex);
+    EXPECT_EQ(access.properties->next, nullptr);
+    const AppValue* v = access.properties->value;
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->tag, kTagCharacterString);
     EXPECT_EQ(std::string(v->value.character_string.value, v->value.character_string.length), "ABC");
@@ -385,15 +385,15 @@ TEST(ReadPropertyAckValues, DecodesApplicationTaggedValues) {
     ASSERT_NE(v = v->next, nullptr);
     EXPECT_EQ(v->tag, kTagReal);
     EXPECT_EQ(v->next, nullptr);
-    FreePropertyReferences(spec.properties);
+    FreePropertyReferences(access.properties);
 }
 
 TEST(ReadPropertyAckValues, DecodesContextTaggedFieldsByProperty) {
     // log-device-object-property: [0] analog input 3, [1] present-value, [3] device 1201.
     Bytes in = Octets("0C05000001 1984 3E 0C00000003 1955 3C020004B1 3F");
-    ReadAccessSpec spec;
-    ASSERT_GT(DecodeReadPropertyAckValues(in.data(), in.size(), &spec), 0);
-    const AppValue* v = spec.properties->value;
+    ReadAccessSpec access;
+    ASSERT_GT(DecodeReadPropertyAckValues(in.data(), in.size(), &access), 0);
+    const AppValue* v = access.properties->value;
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->context_specific);
     EXPECT_EQ(v->context_tag, 0);
@@ -408,7 +408,7 @@ TEST(ReadPropertyAckValues, DecodesContextTaggedFieldsByProperty) {
     EXPECT_EQ(v->tag, kTagObjectId);
     EXPECT_EQ(v->value.object_id.type, 8u);
     EXPECT_EQ(v->next, nullptr);
-    FreePropertyReferences(spec.properties);
+    FreePropertyReferences(access.properties);
 }
 
 TEST(ReadPropertyAckValues, AValueThatDoesNotDecodeFreesEverything) {
@@ -421,9 +421,9 @@ TEST(ReadPropertyAckValues, AValueThatDoesNotDecodeFreesEverything) {
     };
     for (const char* hex : cases) {
         Bytes in = Octets(hex);
-        ReadAccessSpec spec;
-        EXPECT_LT(DecodeReadPropertyAckValues(in.data(), in.size(), &spec), 0) << hex;
-        EXPECT_EQ(spec.properties, nullptr) << hex;  // and ASan finds no leak
+        ReadAccessSpec access;
+        EXPECT_LT(DecodeReadPropertyAckValues(in.data(), in.size(), &access), 0) << hex;
+        EXPECT_EQ(access.properties, nullptr) << hex;  // and ASan finds no leak
     }
 }
 
@@ -431,10 +431,10 @@ TEST(ReadPropertyAckValues, EveryTruncationFailsWithoutLeaking) {
     Bytes whole = Octets("0C05000001 1984 3E 0C00000003 1955 3C020004B1 7400414243 3F");
     for (size_t len = 0; len < whole.size(); ++len) {
         Bytes cut(whole.begin(), whole.begin() + static_cast<long>(len));
-        ReadAccessSpec spec;
-        int r = DecodeReadPropertyAckValues(cut.data(), cut.size(), &spec);
+        ReadAccessSpec access;
+        int r = DecodeReadPropertyAckValues(cut.data(), cut.size(), &access);
         EXPECT_LT(r, 0) << len;
-        EXPECT_EQ(spec.properties, nullptr) << len;
+        EXPECT_EQ(access.properties, nullptr) << len;
     }
 }
 

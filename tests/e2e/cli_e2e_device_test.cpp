@@ -303,16 +303,16 @@ TEST_F(CliOwnDeviceTest, ToolAnswersReadPropertyOfItsOwnDeviceWhileItRuns) {
     for (const auto& a : asks) {
         SCOPED_TRACE(a.asked);
         ASSERT_TRUE(AskName(tool, a.asked, a.invoke_id)) << "no answer from the tool at " << lane_.tool;
-        bacnet::ReadAccessSpec spec;
-        ASSERT_GT(bacnet::DecodeReadPropertyAckValues(heard.data.data(), heard.data.size(), &spec), 0);
-        EXPECT_EQ(spec.object_type, 8u);
-        EXPECT_EQ(spec.object_instance, bacnet::kLocalDeviceInstance);
-        ASSERT_NE(spec.properties, nullptr);
-        ASSERT_NE(spec.properties->value, nullptr);
-        const bacnet::AppValue& v = *spec.properties->value;
+        bacnet::ReadAccessSpec access;
+        ASSERT_GT(bacnet::DecodeReadPropertyAckValues(heard.data.data(), heard.data.size(), &access), 0);
+        EXPECT_EQ(access.object_type, 8u);
+        EXPECT_EQ(access.object_instance, bacnet::kLocalDeviceInstance);
+        ASSERT_NE(access.properties, nullptr);
+        ASSERT_NE(access.properties->value, nullptr);
+        const bacnet::AppValue& v = *access.properties->value;
         ASSERT_EQ(v.tag, bacnet::kTagCharacterString);
         EXPECT_EQ(std::string(v.value.character_string.value, v.value.character_string.length), "SimpleServer");
-        bacnet::FreePropertyReferences(spec.properties);
+        bacnet::FreePropertyReferences(access.properties);
     }
     test::CliResult r = tool.Wait();
     EXPECT_EQ(r.status, 0) << TW_CLI_DUMP(r);

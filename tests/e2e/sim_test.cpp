@@ -160,12 +160,12 @@ Bytes WritePropertyApdu(uint32_t instance, uint32_t property, const Bytes& value
 Bytes ReadAllApdu(uint32_t type, uint32_t instance) {
     bacnet::PropertyReference all;
     all.property = 8;
-    bacnet::ReadAccessSpec spec;
-    spec.object_type = type;
-    spec.object_instance = instance;
-    spec.properties = &all;
+    bacnet::ReadAccessSpec access;
+    access.object_type = type;
+    access.object_instance = instance;
+    access.properties = &all;
     Bytes apdu(256);
-    apdu.resize(bacnet::EncodeReadPropertyMultipleRequest(apdu.data(), apdu.size(), 0, &spec));
+    apdu.resize(bacnet::EncodeReadPropertyMultipleRequest(apdu.data(), apdu.size(), 0, &access));
     return apdu;
 }
 
@@ -182,15 +182,15 @@ Bytes TextValue(const char* text) {
 // The values of a ReadProperty-ACK, copied out of the decoder's list.
 std::vector<bacnet::AppValue> ReadPropertyValues(const Reply& r) {
     std::vector<bacnet::AppValue> values;
-    bacnet::ReadAccessSpec spec;
-    if (bacnet::DecodeReadPropertyAckValues(r.data.data(), r.data.size(), &spec) < 0) return values;
-    for (bacnet::PropertyReference* p = spec.properties; p != nullptr; p = p->next) {
+    bacnet::ReadAccessSpec access;
+    if (bacnet::DecodeReadPropertyAckValues(r.data.data(), r.data.size(), &access) < 0) return values;
+    for (bacnet::PropertyReference* p = access.properties; p != nullptr; p = p->next) {
         for (bacnet::AppValue* v = p->value; v != nullptr; v = v->next) {
             values.push_back(*v);
             values.back().next = nullptr;
         }
     }
-    bacnet::FreePropertyReferences(spec.properties);
+    bacnet::FreePropertyReferences(access.properties);
     return values;
 }
 
@@ -557,11 +557,11 @@ TEST_F(SimTest, TrendLogsServeWhatTheReadoutExpects) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--trend-logs", "2"}, {1201});
     ASSERT_TRUE(Exchange(ReadAllApdu(20, 1)));
     ASSERT_EQ(heard.reply.kind, ReplyKind::kComplexAck);
-    bacnet::ReadAccessSpec spec;
-    ASSERT_GT(bacnet::DecodeReadPropertyMultipleAck(heard.reply.data.data(), heard.reply.data.size(), &spec), 0);
+    bacnet::ReadAccessSpec access;
+    ASSERT_GT(bacnet::DecodeReadPropertyMultipleAck(heard.reply.data.data(), heard.reply.data.size(), &access), 0);
     std::vector<uint32_t> order;
     std::vector<std::vector<uint8_t>> tags;
-    for (bacnet::PropertyReference* p = spec.properties; p != nullptr; p = p->next) {
+    for (bacnet::PropertyReference* p = access.properties; p != nullptr; p = p->next) {
         order.push_back(p->property);
         std::vector<uint8_t> t;
         for (bacnet::AppValue* v = p->value; v != nullptr; v = v->next) t.push_back(v->tag);
@@ -583,8 +583,8 @@ TEST_F(SimTest, TrendLogsServeWhatTheReadoutExpects) {
             EXPECT_EQ(p->value->next->value.enumerated, 85u);  // present-value
         }
     }
-    bacnet::FreePropertyReferences(spec.properties);
-    bacnet::FreeReadAccessSpecs(spec.next);
+    bacnet::FreePropertyReferences(access.properties);
+    bacnet::FreeReadAccessSpecs(access.next);
     std::vector<uint32_t> expected = {75, 77, 79, 28, 133, 142, 143, 197, 132, 134, 193, 195, 144};
     for (uint32_t p = 10000; p <= 10015; ++p) expected.push_back(p);
     ASSERT_EQ(order, expected);
