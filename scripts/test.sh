@@ -7,13 +7,18 @@ jobs=$(nproc)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" 2>&1 | tee build/ctest-summary.log
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee build-asan/ctest-summary.log
 
 if [ -d fuzz ] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 fi
+
+# Both test runs together, as the last line.
+grep -h "tests passed, .* tests failed out of" build/ctest-summary.log build-asan/ctest-summary.log |
+  sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2 \1/' |
+  awk '{ total += $1; failed += $2 } END { printf "tests: %d passed, %d failed\n", total - failed, failed }'
