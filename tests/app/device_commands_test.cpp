@@ -45,6 +45,7 @@ struct ScriptedDevice {
     bool silent = false;
     std::map<uint32_t, std::string> texts;  // character-string properties
     std::set<uint32_t> errors;              // properties answered with Error 2:32
+    std::set<uint32_t> numbers;             // properties answered with an Unsigned
     bool has_date = true;
 };
 
@@ -74,6 +75,8 @@ Bytes ReadPropertyAck(uint8_t invoke, const ScriptedDevice& d, uint32_t property
     if (property == 56) {
         bacnet::BacDate date{2015, 3, 5, 4};
         n += bacnet::EncodeApplicationDate(buf + n, sizeof buf - n, date);
+    } else if (d.numbers.count(property) != 0) {
+        n += bacnet::EncodeApplicationUnsigned(buf + n, sizeof buf - n, 42);
     } else if (property == 57) {
         bacnet::BacTime time{14, 7, 9, 50};
         n += bacnet::EncodeApplicationTime(buf + n, sizeof buf - n, time);
@@ -244,6 +247,18 @@ TEST_F(DeviceCommands, GetInfoStopsAtTheFirstFailedRead) {
         EXPECT_EQ(view.status(), c.status) << c.name;
         EXPECT_EQ(bacnet::g_transactions.slots[0].invoke_id, 0) << c.name << ": no slot left behind";
     }
+}
+
+TEST_F(DeviceCommands, GetInfoRefusesAValueOfTheWrongKind) {
+    // A model-name answered with a number must not show the firmware text
+    // left over from the step before as the model.
+    ScriptedDevice d = Device(1201, "127.0.0.12");
+    d.numbers.insert(70);
+    devices = {d};
+    FindDevices(view);
+    GetDeviceInfo(view, 1201);
+    EXPECT_EQ(view.DeviceInfo(), "Name: Boiler house\r\nVendor NAme: d-ozavo");
+    EXPECT_EQ(view.status(), "Error reading Model Name");
 }
 
 TEST_F(DeviceCommands, GetInfoOnAnUnboundDeviceSendsNothing) {
