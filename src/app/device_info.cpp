@@ -18,7 +18,6 @@ DeviceInfoState device_info;
 
 namespace {
 
-constexpr uint32_t kDeviceObjectType = 8;
 constexpr uint32_t kReadWaitMs = 100;
 constexpr uint32_t kDrainMs = 100;
 
@@ -94,7 +93,7 @@ int ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance,
     uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
     uint8_t invoke_id =
-        bacnet::SendReadProperty(dest, kDeviceObjectType, device_instance, property, bacnet::kNoArrayIndex, max_apdu);
+        bacnet::SendReadProperty(dest, bacnet::kObjectTypeDevice, device_instance, property, bacnet::kNoArrayIndex, max_apdu);
     if (invoke_id == 0) return 1;
     bacnet::ReadAccessSpec* reply = nullptr;
     transfer::WaitOutcome outcome = transfer::AwaitReply(invoke_id, kReadWaitMs, &previous_second, &reply);

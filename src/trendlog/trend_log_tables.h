@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bacnet/client_services.h"
+
 namespace tw::trendlog {
 
-constexpr uint32_t kObjectTypeTrendLog = 20;
+using bacnet::kObjectTypeTrendLog;
 constexpr size_t kMaxTrendLogEntries = 100;
 
 struct TrendLogEntry {

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "bacnet/client_services.h"
+
 namespace tw::sim {
 
-constexpr uint32_t kObjectDevice = 8;
-constexpr uint32_t kObjectTrendLog = 20;
+constexpr uint32_t kObjectDevice = bacnet::kObjectTypeDevice;
+constexpr uint32_t kObjectTrendLog = bacnet::kObjectTypeTrendLog;
 
 // Property identifiers with a meaning of their own in requests.
 constexpr uint32_t kPropertyAll = 8;
