@@ -89,9 +89,9 @@ pid_t Spawn(const std::vector<std::string>& args, int out_fd, const std::vector<
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env_store;
+    // The extra settings first: getenv takes the first of two equal names.
+    std::vector<std::string> env_store = env_extra;
     for (char** e = environ; *e != nullptr; ++e) env_store.push_back(*e);
-    for (const std::string& e : env_extra) env_store.push_back(e);
     std::vector<char*> envp;
     for (std::string& e : env_store) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -192,7 +192,7 @@ int main() {
     if (pipe(pipe_fd) != 0) return 1;
     pid_t sim = Spawn({kBin + "/tarnwick-sim", "--device", "1201@127.0.0.2", "--model", "QTR-5100MM", "--trend-logs",
                        std::to_string(kTrendLogs)},
-                      pipe_fd[1], {});
+                      pipe_fd[1], {"BACNET_IFACE=127.0.0.2"});
     close(pipe_fd[1]);
     // Wait for the ready line; then keep draining the sim's log so it never blocks.
     std::string log;
