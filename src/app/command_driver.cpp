@@ -122,6 +122,7 @@ int RunFileCommand(const char* base_path) {
     const bool check_only = !network && g.ImageKind != command::kImageHex;
     uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
+    g.StatusMessage[0] = '\0';  // a failure always leaves its own text here
     int type = config::kBlockGeneral;
     int index = 0;
     uint8_t pending = 0;

@@ -10,16 +10,18 @@
 
 namespace tw::app {
 
-constexpr int kSearchCycles = 20;
-constexpr uint32_t kSearchCycleMs = 100;
+// A search is a window by the monotonic clock: the first Who-Is at once, the
+// second at 1 s, and every datagram that arrives until 2 s handled.
+constexpr uint32_t kSearchMs = 2000;
+constexpr uint32_t kSecondWhoIsMs = 1000;
 constexpr size_t kMaxAnnounced = 256;
 
 struct DiscoveryState {
     bool NewDeviceFlag = false;
     char AnnouncedInstanceText[11] = {};  // the most recent accepted I-Am, "%u"
-    bool WhoIsPending = false;
-    // Every announcement since the last search cycle looked, so that a burst
-    // of answers is listed whole and not one per cycle.
+    bool WhoIsPending = false;  // the second Who-Is of the search is still to go
+    // Every announcement since the search last looked (it looks after each
+    // datagram, so this rarely holds more than one).
     uint32_t announced[kMaxAnnounced] = {};
     size_t announced_count = 0;
 };

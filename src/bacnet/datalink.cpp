@@ -16,6 +16,7 @@ DatalinkState datalink;
 namespace {
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+constexpr int kAddressInUse = 10048;
 bool cleanup_registered = false;
 bool socket_library_started = false;  // so that every startup meets one shutdown
 
@@ -65,9 +66,57 @@ void PrintStartupFailure(const char* what) {
     fflush(stdout);
 }
 
-// Opens one socket bound to address and the own port. The send socket also
-// gets SO_BROADCAST; the receive-only broadcast socket does not need it.
-SocketHandle OpenBoundSocket(uint32_t address, bool for_sending) {
+void PrintBindFailure(uint32_t address) {
+    char text[16];
+    FormatDottedAddress(address, text, sizeof text);
+    fprintf(stderr, "bip: failed to bind to %s port %hu\n", text, static_cast<unsigned short>(PortToHost(datalink.port)));
+}
+
+// The own socket: bound to the own address and port without sharing them,
+// so that no other program's socket can take the replies to our requests.
+// When another program holds them, a free port on the same address carries
+// our requests and their replies (a device answers a confirmed request to
+// the port it came from); broadcasts still reach us on the broadcast socket.
+SocketHandle OpenOwnSocket(uint32_t address) {
+    const SocketOps& ops = Sockets();
+    SocketHandle s = ops.open_udp();
+    if (s == kNoSocket) {
+        fprintf(stderr, "bip: failed to allocate a socket.\n");
+        return kNoSocket;
+    }
+    if (!ops.set_broadcast(s)) {
+        fprintf(stderr, "bip: failed to set BROADCAST socket option.\n");
+        CloseSocket(&s);
+        return kNoSocket;
+    }
+    if (ops.set_receive_buffer != nullptr) ops.set_receive_buffer(s, kReceiveBufferBytes);
+    if (ops.bind(s, address, datalink.port)) {
+        datalink.local_port = datalink.port;
+        return s;
+    }
+    const bool taken = ops.last_error() == kAddressInUse;
+    if (!taken || !datalink.allow_other_port || !ops.bind(s, address, 0)) {
+        PrintBindFailure(address);
+        CloseSocket(&s);
+        return kNoSocket;
+    }
+    uint16_t held = 0;
+    if (ops.local_port == nullptr || !ops.local_port(s, &held) || held == 0) {
+        PrintBindFailure(address);
+        CloseSocket(&s);
+        return kNoSocket;
+    }
+    datalink.local_port = held;
+    char text[16];
+    FormatDottedAddress(address, text, sizeof text);
+    fprintf(stderr, "UDP port %u on %s is in use; using port %u\n", static_cast<unsigned>(PortToHost(datalink.port)),
+            text, static_cast<unsigned>(PortToHost(held)));
+    return s;
+}
+
+// The receive-only socket on the broadcast address and the BACnet/IP port,
+// shared with every other program there: each of them hears each broadcast.
+SocketHandle OpenBroadcastSocket(uint32_t address) {
     const SocketOps& ops = Sockets();
     SocketHandle s = ops.open_udp();
     if (s == kNoSocket) {
@@ -79,16 +128,9 @@ SocketHandle OpenBoundSocket(uint32_t address, bool for_sending) {
         CloseSocket(&s);
         return kNoSocket;
     }
-    if (for_sending && !ops.set_broadcast(s)) {
-        fprintf(stderr, "bip: failed to set BROADCAST socket option.\n");
-        CloseSocket(&s);
-        return kNoSocket;
-    }
+    if (ops.set_receive_buffer != nullptr) ops.set_receive_buffer(s, kReceiveBufferBytes);
     if (!ops.bind(s, address, datalink.port)) {
-        char text[16];
-        FormatDottedAddress(address, text, sizeof text);
-        fprintf(stderr, "bip: failed to bind to %s port %hu\n", text,
-                static_cast<unsigned short>(PortToHost(datalink.port)));
+        PrintBindFailure(address);
         CloseSocket(&s);
         return kNoSocket;
     }
@@ -142,12 +184,12 @@ bool DatalinkInit(const char* iface) {
     }
     if (datalink.broadcast_address == 0) ComputeBroadcastAddress();
 
-    datalink.socket = OpenBoundSocket(datalink.own_address, true);
+    datalink.socket = OpenOwnSocket(datalink.own_address);
     if (datalink.socket == kNoSocket) return false;
     // With a host mask the broadcast address is the own address; a second
     // socket on it would take unicasts away from the first.
     if (datalink.broadcast_address != datalink.own_address) {
-        datalink.broadcast_socket = OpenBoundSocket(datalink.broadcast_address, false);
+        datalink.broadcast_socket = OpenBroadcastSocket(datalink.broadcast_address);
         if (datalink.broadcast_socket == kNoSocket) {
             CloseSocket(&datalink.socket);
             return false;
@@ -208,10 +250,12 @@ int RegisterForeignDevice(uint16_t time_to_live) {
     datalink.bbmd_port = datalink.configured_bbmd_port;
     uint8_t message[6];
     size_t len = EncodeRegisterForeignDevice(message, sizeof message, time_to_live);
-    return DatalinkSendRaw(message, len, datalink.bbmd_address, datalink.bbmd_port);
+    int sent = DatalinkSendRaw(message, len, datalink.bbmd_address, datalink.bbmd_port);
+    datalink.registration_pending = sent > 0;
+    return sent;
 }
 
-void DatalinkGetMyAddress(BacAddress* address) { *address = MakeBipAddress(datalink.own_address, datalink.port); }
+void DatalinkGetMyAddress(BacAddress* address) { *address = MakeBipAddress(datalink.own_address, datalink.local_port); }
 
 void DatalinkGetBroadcastAddress(BacAddress* address) {
     *address = MakeBipAddress(datalink.broadcast_address, datalink.port);

@@ -62,6 +62,7 @@ struct FakeSocketState {
 
     int open_calls = 0;
     int bind_calls = 0;
+    uint16_t next_free_port = 0xC350;  // what a bind to port 0 gets next (network order as held)
     bool started = false;
 };
 

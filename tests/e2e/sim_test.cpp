@@ -320,6 +320,8 @@ protected:
         size_t n = bacnet::EncodeNpdu(pdu, sizeof pdu, &dest, nullptr, info);
         if (n == 0 || apdu.size() > sizeof pdu - n) return 0;
         memcpy(pdu + n, apdu.data(), apdu.size());
+        // The stack takes a reply only for a request it knows was sent there.
+        if (!bacnet::StartTransaction(invoke_id, dest, info, pdu, n + apdu.size())) return 0;
         return bacnet::DatalinkSend(dest, pdu, n + apdu.size()) > 0 ? invoke_id : 0;
     }
 
@@ -332,10 +334,8 @@ protected:
     // Sends one confirmed request and waits for its answer, in heard.reply.
     bool Exchange(const Bytes& apdu, const char* address = kSimAddress) { return Answered(Send(apdu, address)); }
 
-    uint8_t NextInvokeId() {
-        invoke_id_ = static_cast<uint8_t>(invoke_id_ == 255 ? 1 : invoke_id_ + 1);
-        return invoke_id_;
-    }
+    // A fresh invoke ID: an earlier request that was never answered keeps its own.
+    uint8_t NextInvokeId() { return bacnet::NextInvokeId(); }
 
     std::vector<bacnet::AppValue> ReadProperty(uint32_t type, uint32_t instance, uint32_t property,
                                                uint32_t index = bacnet::kNoArrayIndex) {
@@ -366,7 +366,6 @@ protected:
 
     test::TempDir dir_;
     test::SimProcess sim_;
-    uint8_t invoke_id_ = 0;
     bool started_ = false;
 };
 
