@@ -278,8 +278,13 @@ TEST_F(DatalinkTest, StartupFailuresPrintTheirText) {
          "bip: failed to set REUSEADDR socket option.\n"},
         {"broadcast", [](FakeSocketState& f) { f.fail_broadcast = true; }, kOwn, "",
          "bip: failed to set BROADCAST socket option.\n"},
-        {"bind own", [](FakeSocketState& f) { f.fail_bind_at = 0; }, kOwn, "",
-         "bip: failed to bind to 127.0.20.10 port 47808\n"},
+        // Refused for another reason than a taken port: no other port is tried.
+        {"bind own",
+         [](FakeSocketState& f) {
+             f.fail_bind_at = 0;
+             f.error_code = 10013;
+         },
+         kOwn, "", "bip: failed to bind to 127.0.20.10 port 47808\n"},
         {"bind broadcast", [](FakeSocketState& f) { f.fail_bind_at = 1; }, kOwn, "",
          "bip: failed to bind to 127.0.20.255 port 47808\n"},
         {"not an address", [](FakeSocketState&) {}, "127.0.20", "", "bip: failed to bind to 127.0.20 port 47808\n"},

@@ -260,6 +260,7 @@ TEST_F(EnvironmentTest, UnresolvableBbmdSendsNothing) {
 
 TEST_F(EnvironmentTest, DatalinkFailureStopsBeforeInvokeIdAndRegistration) {
     FakeSockets().fail_bind_at = 0;
+    FakeSockets().error_code = 10049;  // cannot assign requested address
     EXPECT_FALSE(Run({{"BACNET_INVOKE_ID", "9"}, {"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
     EXPECT_EQ(err, "bip: failed to bind to 127.0.0.2 port 47808\n");
     EXPECT_EQ(stack_settings.FirstInvokeId, 1);
