@@ -55,10 +55,7 @@ uint32_t SubnetMaskOf(uint32_t address) {
     return kAllOnes;
 }
 
-void ComputeBroadcastAddress() {
-    uint32_t mask = SubnetMaskOf(datalink.own_address);
-    datalink.broadcast_address = (datalink.own_address & mask) | ~mask;
-}
+void ComputeBroadcastAddress() { datalink.broadcast_address = BroadcastAddressOf(datalink.own_address); }
 
 void PrintStartupFailure(const char* what) {
     int code = Sockets().last_error();
@@ -138,6 +135,11 @@ SocketHandle OpenBroadcastSocket(uint32_t address) {
 }
 
 }  // namespace
+
+uint32_t BroadcastAddressOf(uint32_t address) {
+    uint32_t mask = SubnetMaskOf(address);
+    return (address & mask) | ~mask;
+}
 
 void ResetDatalink() {
     DatalinkCleanup();

@@ -42,6 +42,10 @@ bool AwaitRegistrationResult(uint32_t timeout_ms);
 // The BBMD for RegisterForeignDevice (network byte order).
 void SetBbmdAddress(uint32_t address, uint16_t port);
 
+// The directed broadcast address of the subnet that holds `address` (the
+// adapter's mask; all ones when no adapter holds it).
+uint32_t BroadcastAddressOf(uint32_t address);
+
 // This node's own B/IP address and the local broadcast address.
 void DatalinkGetMyAddress(BacAddress* address);
 void DatalinkGetBroadcastAddress(BacAddress* address);
