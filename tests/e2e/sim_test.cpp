@@ -721,7 +721,15 @@ TEST(SimCommandLine, RefusesWhatItCannotRun) {
         {{"--device", "1201@127.0.20.2", "--model", "QTR-5100", "--config", test::SourcePath("examples/qtr5100mm.txt")},
          1,
          "is a QTR-5100MM configuration, but --model is QTR-5100"},
+        {{"--swarm", "0"}, 2, "--swarm must be a number of controllers from 1 to 2000"},
+        {{"--swarm", "2001"}, 2, "--swarm must be"},
+        {{"--swarm", "10", "--device", "1201@127.0.20.2"}, 2, "give no --device"},
+        {{"--swarm", "10", "--first", "4194300@127.0.20.2"}, 2, "reaches past device instance 4194302"},
+        {{"--swarm", "10", "--first", "127.0.20.2"}, 2, "--first needs INSTANCE@ADDRESS"},
+        {{"--swarm", "10", "--answer-spread", "60001"}, 2, "--answer-spread must be"},
+        {{"--swarm", "10", "--background", "-1"}, 2, "--background must be"},
         {{"--help"}, 0, "only on loopback"},
+        {{"--help"}, 0, "--swarm N"},
     };
     for (const auto& c : cases) {
         test::SimProcess sim;
