@@ -63,10 +63,31 @@ void PrintStartupFailure(const char* what) {
     fflush(stdout);
 }
 
-void PrintBindFailure(uint32_t address) {
+// Closes the socket after saying that it could not be bound; kNoSocket.
+SocketHandle BindFailed(SocketHandle* s, uint32_t address) {
     char text[16];
     FormatDottedAddress(address, text, sizeof text);
     fprintf(stderr, "bip: failed to bind to %s port %hu\n", text, static_cast<unsigned short>(PortToHost(datalink.port)));
+    CloseSocket(s);
+    return kNoSocket;
+}
+
+// A UDP socket with one option set (`refused` is said when the system
+// refuses it) and the large receive buffer. kNoSocket after saying why.
+SocketHandle OpenWithOption(bool (*set_option)(SocketHandle), const char* refused) {
+    const SocketOps& ops = Sockets();
+    SocketHandle s = ops.open_udp();
+    if (s == kNoSocket) {
+        fprintf(stderr, "bip: failed to allocate a socket.\n");
+        return kNoSocket;
+    }
+    if (!set_option(s)) {
+        fputs(refused, stderr);
+        CloseSocket(&s);
+        return kNoSocket;
+    }
+    if (ops.set_receive_buffer != nullptr) ops.set_receive_buffer(s, kReceiveBufferBytes);
+    return s;
 }
 
 // The own socket: bound to the own address and port without sharing them,
@@ -76,32 +97,17 @@ void PrintBindFailure(uint32_t address) {
 // the port it came from); broadcasts still reach us on the broadcast socket.
 SocketHandle OpenOwnSocket(uint32_t address) {
     const SocketOps& ops = Sockets();
-    SocketHandle s = ops.open_udp();
-    if (s == kNoSocket) {
-        fprintf(stderr, "bip: failed to allocate a socket.\n");
-        return kNoSocket;
-    }
-    if (!ops.set_broadcast(s)) {
-        fprintf(stderr, "bip: failed to set BROADCAST socket option.\n");
-        CloseSocket(&s);
-        return kNoSocket;
-    }
-    if (ops.set_receive_buffer != nullptr) ops.set_receive_buffer(s, kReceiveBufferBytes);
+    SocketHandle s = OpenWithOption(ops.set_broadcast, "bip: failed to set BROADCAST socket option.\n");
+    if (s == kNoSocket) return kNoSocket;
     if (ops.bind(s, address, datalink.port)) {
         datalink.local_port = datalink.port;
         return s;
     }
     const bool taken = ops.last_error() == kAddressInUse;
-    if (!taken || !datalink.allow_other_port || !ops.bind(s, address, 0)) {
-        PrintBindFailure(address);
-        CloseSocket(&s);
-        return kNoSocket;
-    }
     uint16_t held = 0;
-    if (ops.local_port == nullptr || !ops.local_port(s, &held) || held == 0) {
-        PrintBindFailure(address);
-        CloseSocket(&s);
-        return kNoSocket;
+    if (!taken || !datalink.allow_other_port || !ops.bind(s, address, 0) || ops.local_port == nullptr ||
+        !ops.local_port(s, &held) || held == 0) {
+        return BindFailed(&s, address);
     }
     datalink.local_port = held;
     char text[16];
@@ -115,22 +121,9 @@ SocketHandle OpenOwnSocket(uint32_t address) {
 // shared with every other program there: each of them hears each broadcast.
 SocketHandle OpenBroadcastSocket(uint32_t address) {
     const SocketOps& ops = Sockets();
-    SocketHandle s = ops.open_udp();
-    if (s == kNoSocket) {
-        fprintf(stderr, "bip: failed to allocate a socket.\n");
-        return kNoSocket;
-    }
-    if (!ops.set_reuse_address(s)) {
-        fprintf(stderr, "bip: failed to set REUSEADDR socket option.\n");
-        CloseSocket(&s);
-        return kNoSocket;
-    }
-    if (ops.set_receive_buffer != nullptr) ops.set_receive_buffer(s, kReceiveBufferBytes);
-    if (!ops.bind(s, address, datalink.port)) {
-        PrintBindFailure(address);
-        CloseSocket(&s);
-        return kNoSocket;
-    }
+    SocketHandle s = OpenWithOption(ops.set_reuse_address, "bip: failed to set REUSEADDR socket option.\n");
+    if (s == kNoSocket) return kNoSocket;
+    if (!ops.bind(s, address, datalink.port)) return BindFailed(&s, address);
     return s;
 }
 

@@ -174,13 +174,6 @@ bool ParseDevice(Parser* p, const char* value, SimOptions* out) {
 
 bool ParseSwarmOption(Parser* p, const char* name, const char* value, SwarmOptions* out) {
     uint64_t number = 0;
-    if (strcmp(name, "--swarm") == 0) {
-        if (!ParseUnsigned(value, kMaxSwarm, &number) || number == 0) {
-            return Fail(p, "--swarm must be a number of controllers from 1 to 2000, not '%s'", value);
-        }
-        out->count = static_cast<uint32_t>(number);
-        return true;
-    }
     if (strcmp(name, "--first") == 0) {
         char instance_text[16] = {};
         const char* at = strchr(value, '@');
@@ -196,25 +189,27 @@ bool ParseSwarmOption(Parser* p, const char* name, const char* value, SwarmOptio
         CopyText(out->first_address, sizeof out->first_address, at + 1);
         return true;
     }
-    if (strcmp(name, "--answer-spread") == 0) {
-        if (!ParseUnsigned(value, kMaxAnswerSpreadMs, &number)) {
-            return Fail(p, "--answer-spread must be a number of milliseconds from 0 to 60000, not '%s'", value);
-        }
-        out->answer_spread_ms = static_cast<uint32_t>(number);
+    const struct {
+        const char* name;
+        uint64_t min;
+        uint64_t max;
+        uint32_t* field;
+        const char* refusal;
+    } numbers[] = {
+        {"--swarm", 1, kMaxSwarm, &out->count, "--swarm must be a number of controllers from 1 to 2000, not '%s'"},
+        {"--answer-spread", 0, kMaxAnswerSpreadMs, &out->answer_spread_ms,
+         "--answer-spread must be a number of milliseconds from 0 to 60000, not '%s'"},
+        {"--background", 0, kMaxBackgroundRate, &out->background_rate,
+         "--background must be a number of broadcasts a second from 0 to 10000, not '%s'"},
+        {"--ignore-who-is", 0, 1000, &out->ignore_who_is, "--ignore-who-is must be a number from 0 to 1000, not '%s'"},
+    };
+    for (const auto& option : numbers) {
+        if (strcmp(name, option.name) != 0) continue;
+        if (!ParseUnsigned(value, option.max, &number) || number < option.min) return Fail(p, option.refusal, value);
+        *option.field = static_cast<uint32_t>(number);
         return true;
     }
-    if (strcmp(name, "--background") == 0) {
-        if (!ParseUnsigned(value, kMaxBackgroundRate, &number)) {
-            return Fail(p, "--background must be a number of broadcasts a second from 0 to 10000, not '%s'", value);
-        }
-        out->background_rate = static_cast<uint32_t>(number);
-        return true;
-    }
-    if (!ParseUnsigned(value, 1000, &number)) {
-        return Fail(p, "--ignore-who-is must be a number from 0 to 1000, not '%s'", value);
-    }
-    out->ignore_who_is = static_cast<uint32_t>(number);
-    return true;
+    return Fail(p, "unknown option '%s'", name);
 }
 
 // Option name and value: "--x VALUE" or "--x=VALUE". Null value when the
