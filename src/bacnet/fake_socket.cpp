@@ -88,6 +88,7 @@ int ReceiveFrom(SocketHandle, uint8_t* buf, size_t cap, uint32_t* address, uint1
     if (fake.inbox.empty()) return -1;
     FakeDatagram d = std::move(fake.inbox.front());
     fake.inbox.pop_front();
+    fake.now_ms += fake.ms_per_datagram;
     size_t n = d.data.size() < cap ? d.data.size() : cap;
     for (size_t i = 0; i < n; ++i) buf[i] = d.data[i];
     *address = d.address;
