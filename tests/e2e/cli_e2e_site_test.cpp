@@ -234,6 +234,14 @@ TEST_F(CliSiteTest, TwoCopiesAtOnceEachReceiveOnlyTheirOwnReplies) {
     }
 }
 
+TEST_F(CliSiteTest, SimulatedControllerWhoseAddressIsTakenRefusesToStart) {
+    StartSim({"--device", SimDevice(1201)}, {1201});
+    test::SimProcess second;
+    ASSERT_TRUE(second.Start({"--device", SimDevice(1202), "--port", std::to_string(lane_.port)}, File("second.log")));
+    EXPECT_EQ(second.Wait(10000), 1) << second.Output();
+    EXPECT_NE(second.Output().find("cannot listen on " + SimAddress()), std::string::npos) << second.Output();
+}
+
 // ---- Replies from another host ----
 
 TEST_F(CliSiteTest, RepliesForgedByAnotherHostAreIgnored) {
