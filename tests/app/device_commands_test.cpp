@@ -75,6 +75,8 @@ Bytes ReadPropertyAck(uint8_t invoke, const ScriptedDevice& d, uint32_t property
     if (property == 56) {
         bacnet::BacDate date{2015, 3, 5, 4};
         n += bacnet::EncodeApplicationDate(buf + n, sizeof buf - n, date);
+    } else if (property == 75) {  // object-identifier: the device's own
+        n += bacnet::EncodeApplicationObjectId(buf + n, sizeof buf - n, 8, d.instance);
     } else if (d.numbers.count(property) != 0) {
         n += bacnet::EncodeApplicationUnsigned(buf + n, sizeof buf - n, 42);
     } else if (property == 57) {
