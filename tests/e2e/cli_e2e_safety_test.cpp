@@ -4,8 +4,11 @@
 // controller half written from a faulty file, or go on after a stop. The
 // `tarnwick` tool against `tarnwick-sim`, separate processes on real sockets.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -159,6 +162,41 @@ TEST_F(CliSafetyTest, SetConfigOfAFaultyFileSendsNothing) {
     EXPECT_EQ(r.status, 1) << TW_CLI_DUMP(r);
     EXPECT_EQ(r.LastLine(), check.LastLine()) << TW_CLI_DUMP(r);
     EXPECT_EQ(test::CountOf(sim_.Output(), "1201: "), 0u) << sim_.Output();
+}
+
+TEST_F(CliSafetyTest, FailedSetConfigOnATerminalSaysHowFarItGotOnALineOfItsOwn) {
+    // Standard output and error on one terminal, as an operator runs it: the
+    // progress line ends before the partial-write line and the status text.
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) GTEST_SKIP() << "no pseudo-terminal here";
+    const std::string example = CopyExample("qtr5100");
+    StartSim({"--device", SimDevice(1201), "--silent-after", "17"}, {1201});
+    test::CliRun run = MakeRun({"set", "1201", example}, kShortTimeout);
+    run.terminal = ttyname(slave);
+    test::CliProcess tool;
+    ASSERT_TRUE(tool.Start(run));
+    std::string seen;
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    auto drain = [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(master, buf, sizeof buf)) > 0) seen.append(buf, static_cast<size_t>(n));
+    };
+    for (int i = 0; i < 2000 && tool.Running(); ++i) {
+        drain();
+        usleep(5000);
+    }
+    test::CliResult r = tool.Wait(1000);
+    drain();
+    close(master);
+    close(slave);
+    EXPECT_EQ(r.status, 1) << seen;
+    const std::string partial = "16 of 249 requests written; the controller now holds part of this configuration: "
+                                "run Set Config again\r\nError: TSM Timeout!\r\n";
+    const size_t at = seen.find(partial);
+    ASSERT_NE(at, std::string::npos) << seen;
+    EXPECT_TRUE(at >= 4 && seen.compare(at - 4, 4, "\r\033[K") == 0) << seen;
 }
 
 // ---- A stop stops ----
