@@ -202,22 +202,42 @@ TEST_F(CliSafetyTest, FailedSetConfigOnATerminalSaysHowFarItGotOnALineOfItsOwn) 
 // ---- A stop stops ----
 
 TEST_F(CliSafetyTest, StopInTheTrendLogPhaseEndsTheCommand) {
-    // Ctrl-C while the trend logs are read property by property (the device
-    // refuses ReadPropertyMultiple) and while they are written.
-    const std::string example = CopyExample("qtr5100");
-    StartSim({"--device", SimDevice(1201), "--reject-rpm", "--silent-after", "42"}, {1201});
-    test::WriteFile(File("x.txt"), kPrevious);
-    test::CliResult r = StopWhenLogged({"get", "1201", "x.txt"}, "(ignored)\n", SIGINT);
-    EXPECT_NE(sim_.Output().find("ReadProperty trend-log 0 "), std::string::npos) << sim_.Output();
-    EXPECT_EQ(Read("x.txt"), kPrevious);
-    StopSim();
+    // Ctrl-C while a trend log's ReadPropertyMultiple is outstanding, and
+    // while the trend logs are read property by property (the device refuses
+    // ReadPropertyMultiple): the readout ends there, with no other way of
+    // reading tried after the stop.
+    struct Case {
+        const char* reject;  // extra switch, or nullptr
+        const char* silent_after;
+        const char* ignored;  // the request the stop lands on
+    };
+    const Case cases[] = {
+        {nullptr, "35", "ReadPropertyMultiple trend-log 0 "},
+        {"--reject-rpm", "42", "ReadProperty trend-log 0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silent_after);
+        std::vector<std::string> sim = {"--device", SimDevice(1201), "--silent-after", c.silent_after};
+        if (c.reject != nullptr) sim.push_back(c.reject);
+        StartSim(sim, {1201});
+        test::WriteFile(File("x.txt"), kPrevious);
+        StopWhenLogged({"get", "1201", "x.txt"}, "(ignored)\n", SIGINT);
+        const std::string log = sim_.Output();
+        const size_t ignored = log.find("(ignored)\n");
+        ASSERT_NE(ignored, std::string::npos) << log;
+        EXPECT_NE(log.rfind(c.ignored, ignored), std::string::npos) << log;
+        EXPECT_EQ(log.find("1201: ", ignored), std::string::npos) << "a request after the stop\n" << log;
+        EXPECT_EQ(Read("x.txt"), kPrevious);
+        StopSim();
+    }
 
+    const std::string example = CopyExample("qtr5100");
     StartSim({"--device", SimDevice(1201), "--silent-after", "40"}, {1201});
-    r = StopWhenLogged({"set", "1201", example}, "(ignored)\n", SIGTERM);
+    test::CliResult r = StopWhenLogged({"set", "1201", example}, "(ignored)\n", SIGTERM);
     const std::string log = sim_.Output();
     EXPECT_NE(log.find("WriteProperty trend-log 0 "), std::string::npos) << log;
     // How far it got goes with the stop too.
-    EXPECT_NE(r.err.find(" requests written; the controller now holds part of this configuration"),
+    EXPECT_NE(r.err.find("39 of 249 requests written; the controller now holds part of this configuration"),
               std::string::npos)
         << TW_CLI_DUMP(r);
 }
