@@ -5,6 +5,7 @@
 
 #include "bacnet/address_cache.h"
 #include "bacnet/client_services.h"
+#include "bacnet/limits.h"
 #include "bacnet/local_device.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
@@ -17,6 +18,8 @@ DiscoveryState discovery;
 void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src) {
     bacnet::IAmData iam;
     if (bacnet::DecodeIAm(data, len, &iam) < 0) return;
+    // The wildcard instance is no device of its own: every device answers to it.
+    if (iam.device_instance == bacnet::kWildcardInstance) return;
     snprintf(discovery.AnnouncedInstanceText, sizeof discovery.AnnouncedInstanceText, "%u", iam.device_instance);
     bacnet::AddAddress(iam.device_instance, iam.max_apdu, src);
     if (iam.device_instance == bacnet::LocalDeviceInstance()) return;

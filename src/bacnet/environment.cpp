@@ -1,5 +1,4 @@
 // Start-up of the stack from the environment variables.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,30 +19,16 @@ constexpr uint16_t kDefaultPort = 47808;  // 0xBAC0
 long EnvironmentNumber(const char* text) { return strtol(text, nullptr, 0); }
 
 constexpr long kDefaultTimeToLive = 60000;
-
-// The registration's time-to-live travels as 16 bits, and 0 would ask the
-// BBMD to forget this node at once: anything outside 1 to 65535 is refused
-// rather than cut to some other number.
-bool ReadTimeToLive(long* time_to_live) {
-    *time_to_live = kDefaultTimeToLive;
-    const char* text = getenv("BACNET_BBMD_TIMETOLIVE");
-    if (text == nullptr) return true;
-    char* end = nullptr;
-    errno = 0;
-    long value = strtol(text, &end, 0);
-    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 65535) {
-        fprintf(stderr, "BACNET_BBMD_TIMETOLIVE must be a number of seconds from 1 to 65535, not '%s'\n", text);
-        return false;
-    }
-    *time_to_live = value;
-    return true;
-}
-
-void RegisterWithBbmd(long time_to_live) {
+void RegisterWithBbmd() {
     long port = kDefaultPort;
     if (const char* text = getenv("BACNET_BBMD_PORT")) {
         port = EnvironmentNumber(text);
         if (port > 65535) port = kDefaultPort;
+    }
+    long time_to_live = kDefaultTimeToLive;
+    if (const char* text = getenv("BACNET_BBMD_TIMETOLIVE")) {
+        time_to_live = EnvironmentNumber(text);
+        if (time_to_live > 65535) time_to_live = 65535;
     }
     const char* name = getenv("BACNET_BBMD_ADDRESS");
     if (name == nullptr) return;
@@ -66,8 +51,6 @@ void RegisterWithBbmd(long time_to_live) {
 }  // namespace
 
 bool ReadEnvironment() {
-    long time_to_live = kDefaultTimeToLive;
-    if (!ReadTimeToLive(&time_to_live)) return false;
     if (const char* text = getenv("BACNET_IP_PORT")) {
         datalink.port = PortToNetwork(static_cast<uint16_t>(EnvironmentNumber(text)));
     } else if (PortToHost(datalink.port) < 1024) {
@@ -89,7 +72,7 @@ bool ReadEnvironment() {
         uint8_t first = static_cast<uint8_t>(EnvironmentNumber(text));
         stack_settings.FirstInvokeId = first == 0 ? 1 : first;
     }
-    RegisterWithBbmd(time_to_live);
+    RegisterWithBbmd();
     return true;
 }
 

@@ -49,7 +49,7 @@ bool ReceiveAndProcess(uint32_t timeout_ms) {
 void DrainSocket(uint32_t duration_ms) {
     const uint64_t start = bacnet::NowMs();
     bacnet::BacAddress src;
-    for (int i = 0; i < kMaxDatagramsPerWait; ++i) {
+    for (int i = 0; i < kMaxDatagramsPerWait && !command::stop_requested; ++i) {
         const uint64_t elapsed = bacnet::NowMs() - start;
         if (elapsed >= duration_ms) return;
         const uint32_t left = static_cast<uint32_t>(duration_ms - elapsed);

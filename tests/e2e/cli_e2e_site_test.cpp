@@ -327,9 +327,9 @@ TEST_F(CliSiteTest, TimeToLiveOutsideItsRangeIsRefusedAtStartup) {
     for (const char* ttl : {"-5", "0", "65536"}) {
         SCOPED_TRACE(ttl);
         test::CliResult r = Cli({"find"}, {{"BACNET_BBMD_ADDRESS", lane_.peer}, {"BACNET_BBMD_TIMETOLIVE", ttl}});
-        EXPECT_EQ(r.status, 1) << TW_CLI_DUMP(r);
-        EXPECT_EQ(r.err, std::string("BACNET_BBMD_TIMETOLIVE must be a number of seconds from 1 to 65535, not '") +
-                             ttl + "'\n");
+        EXPECT_EQ(r.status, 2) << TW_CLI_DUMP(r);
+        EXPECT_EQ(r.err, std::string("tarnwick: BACNET_BBMD_TIMETOLIVE must be a whole number from 1 to 65535, not \"") +
+                             ttl + "\"\n");
         EXPECT_EQ(test::CountOf(r.err, "Registering"), 0u) << TW_CLI_DUMP(r);
     }
 }
