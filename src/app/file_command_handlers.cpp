@@ -1,5 +1,7 @@
 #include "app/file_command_handlers.h"
 
+#include <string>
+
 #include "app/command_driver.h"
 #include "bacnet/address_cache.h"
 #include "command/command_state.h"
@@ -36,7 +38,10 @@ bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, 
     char base[command::kPathSize];
     BasePathOf(chosen_path.c_str(), base, sizeof base);
     view.ShowStatus(base);
-    if (info.needs_device && !BindTarget(device_instance)) return false;
+    if (info.needs_device && !BindTarget(device_instance)) {
+        view.ShowStatus("Error: Device " + std::to_string(device_instance) + " not found");
+        return false;
+    }
 
     view.SetBusy(true);
     command::g.CommandMode = info.mode;

@@ -1068,7 +1068,8 @@ TEST_F(ConfigPrinterTest, TextsAreCutAtTheirFieldWidth) {
     for (uint32_t v : {5u, 0u, 0u, 0u, 0u}) config::PutUnsigned(&w, v);
     std::vector<uint8_t> block(bytes, bytes + config::FinishBlock(w));
     std::string text = PrintRaw(config::kBlockAnalogOutput, 0, block);
-    EXPECT_NE(text.find(Crlf("  Name        : " + std::string(32, 'N') + "\n  Description : two lines\n")),
+    // A line feed inside a text is shown as an escape: it would end the line.
+    EXPECT_NE(text.find(Crlf("  Name        : " + std::string(32, 'N') + "\n  Description : two\\nlines\n")),
               std::string::npos)
         << text;
     EXPECT_EQ(printer.analog_output.name, std::string(32, 'N'));
