@@ -5,6 +5,7 @@
 #include "app/command_driver.h"
 #include "bacnet/address_cache.h"
 #include "command/command_state.h"
+#include "command/loss_report.h"
 
 namespace tw::app {
 
@@ -44,12 +45,19 @@ bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, 
     }
 
     view.SetBusy(true);
+    command::ResetLossReport();
     command::g.CommandMode = info.mode;
     command::g.ImageKind = info.image_kind;
     RunFileCommand(base);
     view.SetBusy(false);
 
     const bool ok = command::g.CommandError == 0;
+    if (ok && command::loss_report.count > 0) {
+        // What the file could not carry stays in sight after the command.
+        view.ShowStatus(std::string(info.success_text) + ", " + std::to_string(command::loss_report.count) +
+                        " warning(s): " + command::loss_report.first);
+        return ok;
+    }
     view.ShowStatus(ok ? info.success_text : command::g.StatusMessage);
     return ok;
 }

@@ -13,6 +13,7 @@ struct Sink {
     size_t cap;
     size_t n = 0;
     uint32_t flags = 0;
+    bool escape_controls = true;
 
     // Appends `k` bytes whole, or sets the cut flag and nothing more.
     bool Put(const char* bytes, size_t k) {
@@ -39,7 +40,7 @@ struct Sink {
 
     void CodePoint(uint32_t c) {
         // C0, DEL and C1 controls.
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) {
+        if (escape_controls && (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F))) {
             Escape(c, kTextEscapedControl);
             return;
         }
@@ -115,11 +116,14 @@ uint32_t BigEndian(const uint8_t* p, size_t k) {
 
 }  // namespace
 
-uint32_t DeviceTextToUtf8(uint8_t charset, const uint8_t* octets, size_t len, char* out, size_t cap,
-                          size_t* written) {
+namespace {
+
+uint32_t Convert(uint8_t charset, const uint8_t* octets, size_t len, char* out, size_t cap, size_t* written,
+                 bool escape_controls) {
     if (written != nullptr) *written = 0;
     if (out == nullptr || cap == 0) return kTextCut;
     Sink sink{out, cap};
+    sink.escape_controls = escape_controls;
     if (octets == nullptr) len = 0;
     size_t pos = 0;
     while (pos < len && (sink.flags & kTextCut) == 0) {
@@ -168,6 +172,18 @@ uint32_t DeviceTextToUtf8(uint8_t charset, const uint8_t* octets, size_t len, ch
     out[sink.n] = '\0';
     if (written != nullptr) *written = sink.n;
     return sink.flags;
+}
+
+}  // namespace
+
+uint32_t DeviceTextToUtf8(uint8_t charset, const uint8_t* octets, size_t len, char* out, size_t cap,
+                          size_t* written) {
+    return Convert(charset, octets, len, out, cap, written, true);
+}
+
+bool DeviceTextExact(const CharString& s, char* out, size_t cap) {
+    const size_t len = s.length < sizeof s.value ? s.length : sizeof s.value;
+    return Convert(s.encoding, reinterpret_cast<const uint8_t*>(s.value), len, out, cap, nullptr, false) == 0;
 }
 
 uint32_t DeviceTextToUtf8(const CharString& s, char* out, size_t cap, size_t* written) {

@@ -37,4 +37,9 @@ uint32_t DeviceTextToUtf8(uint8_t charset, const uint8_t* octets, size_t len, ch
 // The same for a decoded CharacterString.
 uint32_t DeviceTextToUtf8(const CharString& s, char* out, size_t cap, size_t* written);
 
+// The characters of `s` as plain UTF-8, control characters as they are, for
+// comparing texts; false (and out undefined) when a set has no mapping, an
+// octet is invalid or `cap` is too small.
+bool DeviceTextExact(const CharString& s, char* out, size_t cap);
+
 }  // namespace tw::bacnet

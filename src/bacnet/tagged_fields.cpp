@@ -19,10 +19,13 @@ bool ReadPrimitiveHeader(const uint8_t* in, size_t len, size_t pos, TagHeader* h
 }
 
 // Octets of the constructed value that opens at `in`, up to and with its
-// matching closing tag (nested ones included); 0 when it does not close
-// within `len` or a header does not decode. Every step uses at least one
-// octet, so the walk is bounded by `len`.
+// matching closing tag (nested ones included, each closed by its own
+// number); 0 when it does not close within `len`, nests deeper than any
+// BACnet value does, or a header does not decode. Every step uses at least
+// one octet, so the walk is bounded by `len`.
 size_t ConstructedLength(const uint8_t* in, size_t len) {
+    constexpr size_t kMaxDepth = 32;
+    uint8_t open[kMaxDepth];
     size_t pos = 0;
     size_t depth = 0;
     do {
@@ -31,9 +34,10 @@ size_t ConstructedLength(const uint8_t* in, size_t len) {
         if (hs == 0) return 0;
         pos += hs;
         if (h.opening) {
-            ++depth;
+            if (depth == kMaxDepth) return 0;
+            open[depth++] = h.number;
         } else if (h.closing) {
-            if (depth == 0) return 0;
+            if (depth == 0 || open[depth - 1] != h.number) return 0;
             --depth;
         } else if (h.context || h.number != kTagBoolean) {
             // An application Boolean carries its value in the header.

@@ -63,13 +63,16 @@ struct TextBuffers {
 };
 TextBuffers texts;
 
-void TextOf(const Value& v, char* out, size_t cap) {
+// Shown: UTF-8 with escapes. Exact: the characters themselves (false when
+// they have no UTF-8 form).
+bool TextOf(const Value& v, char* out, size_t cap, bool exact) {
+    out[0] = '\0';
     bacnet::CharString s;
-    if (v.lvt == 0 || bacnet::DecodeCharacterString(v.content, v.lvt, v.lvt, &s) != v.lvt) {
-        out[0] = '\0';
-        return;
-    }
+    if (v.lvt == 0) return true;
+    if (bacnet::DecodeCharacterString(v.content, v.lvt, v.lvt, &s) != v.lvt) return false;
+    if (exact) return bacnet::DeviceTextExact(s, out, cap);
     bacnet::DeviceTextToUtf8(s, out, cap, nullptr);
+    return true;
 }
 
 bool Same(const Value& a, const Value& b) {
@@ -89,9 +92,8 @@ bool Same(const Value& a, const Value& b) {
             return x == y && a.lvt <= 4 && b.lvt <= 4;
         }
         case bacnet::kTagCharacterString:
-            TextOf(a, texts.a, sizeof texts.a);
-            TextOf(b, texts.b, sizeof texts.b);
-            return strcmp(texts.a, texts.b) == 0;
+            return TextOf(a, texts.a, sizeof texts.a, true) && TextOf(b, texts.b, sizeof texts.b, true) &&
+                   strcmp(texts.a, texts.b) == 0;
         default:
             return a.lvt == b.lvt && memcmp(a.content, b.content, a.lvt) == 0;
     }
@@ -152,7 +154,7 @@ void TaggedValueText(const uint8_t* p, size_t len, char* out, size_t cap) {
         }
         case bacnet::kTagCharacterString: {
             static char text[bacnet::kMaxStringLen * 4 + 1];
-            TextOf(v, text, sizeof text);
+            TextOf(v, text, sizeof text, false);
             // Long texts are named by their start.
             snprintf(out, cap, "\"%.80s%s\"", text, strlen(text) > 80 ? "..." : "");
             return;

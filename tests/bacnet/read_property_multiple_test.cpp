@@ -120,7 +120,7 @@ TEST(ReadPropertyMultipleAck, BrokenPropertyResultsGiveMinusOne) {
         "0C05000001 1E 2955 2107 1F",                 // neither {4 nor {5
         "0C05000001 1E 4E 2107 4F 1F",                // no [2]
         "0C05000001 1E 2955 4E C20001 4F 1F",         // object identifier of two octets
-        "0C05000001 1E 2955 4E 2E 2F 4F 1F",          // nested opening tag
+        "0C05000001 1E 2955 4E 2E 3F 4F 1F",          // nested value closed by another tag
         "0C05000001 1E 2955 5E 9102 5F 1F",           // error code missing
         "0C05000001 1E 2955 5E 9102 9500 5F 1F",      // error code of five octets
         "0C05000001 1E 2955 5E 9102 9120 1F",         // no closing tag 5
