@@ -226,7 +226,10 @@ void PrintSection(uint32_t instance) {
     PrintTyped(f, "  Hysteresis      : ", t.Hysteresis, t.DataType);
     PrintTyped(f, "  Single Limit    : ", t.SingleLimit, t.DataType);
     PrintTyped(f, "  Multiple Limit  : ", t.MultipleLimit, t.DataType);
-    TextPrintf(f, "  Window Size     : %lu\n", static_cast<unsigned long>(t.WindowSize));
+    // The reader takes 1 to 8 only; another size is printed as the nearest
+    // of them, and the check names the difference.
+    const uint32_t window = t.WindowSize < 1 ? 1 : (t.WindowSize > 8 ? 8 : t.WindowSize);
+    TextPrintf(f, "  Window Size     : %lu\n", static_cast<unsigned long>(window));
 }
 
 }  // namespace

@@ -70,7 +70,10 @@ int ExpectFlag(const char* key, const char* message, uint8_t* flag) {
     return 1;
 }
 
-// A key whose text value is kept, cut to `width` characters.
+// A key whose text value is kept, cut to `width` characters. The texts a
+// controller may hold empty are read as OptionalText: an empty value is a
+// form that only a retrieved file uses (a file that checked ok before never
+// had one).
 int ExpectText(const char* key, config::ValueKind kind, char* dst, size_t width) {
     if (ExpectKey(key, kind, 0) != kKeyMatched) return 0;
     config::CopyCut(dst, width, reader.value);
@@ -212,7 +215,7 @@ int ReadAlertValues(int32_t data_type, TrendLogConfig& t) {
 // The e-mail alert keys that follow "Flow Alert : On".
 int ReadFlowAlert(TrendLogConfig& t) {
     t.FlowAlert = 1;
-    if (!ExpectText("Mail Server", config::Text, t.MailServer, kMailServerChars)) return 0;
+    if (!ExpectText("Mail Server", config::OptionalText, t.MailServer, kMailServerChars)) return 0;
     // A code without a name is written as its number.
     if (ExpectKey("Server Type", config::Text, 0) != kKeyMatched) return 0;
     int32_t code = 0;
@@ -224,12 +227,12 @@ int ReadFlowAlert(TrendLogConfig& t) {
     } else {
         return ReportError("Server Type must be one of : Plain, GMAIL, MSN or Custom");
     }
-    if (!ExpectText("User Name", config::Text, t.UserName, kMailTextChars)) return 0;
-    if (!ExpectText("Password", config::Text, t.Password, kPasswordChars)) return 0;
-    if (!ExpectText("From", config::Text, t.From, kMailTextChars)) return 0;
-    if (!ExpectText("To", config::Text, t.To, kMailTextChars)) return 0;
-    if (!ExpectText("Subject", config::Text, t.Subject, kMailTextChars)) return 0;
-    if (!ExpectText("Message Text", config::Text, t.MessageText, kMailTextChars)) return 0;
+    if (!ExpectText("User Name", config::OptionalText, t.UserName, kMailTextChars)) return 0;
+    if (!ExpectText("Password", config::OptionalText, t.Password, kPasswordChars)) return 0;
+    if (!ExpectText("From", config::OptionalText, t.From, kMailTextChars)) return 0;
+    if (!ExpectText("To", config::OptionalText, t.To, kMailTextChars)) return 0;
+    if (!ExpectText("Subject", config::OptionalText, t.Subject, kMailTextChars)) return 0;
+    if (!ExpectText("Message Text", config::OptionalText, t.MessageText, kMailTextChars)) return 0;
 
     int32_t data_type = 0;
     if (!ExpectKeyword("Data Type", kDataTypes,
@@ -259,7 +262,7 @@ int ReadSection(uint32_t index) {
         return ReportError("Wrong sequence number");
     }
     t.Instance = index;
-    if (!ExpectText("Name", config::Text, t.Name, kNameChars)) return 0;
+    if (!ExpectText("Name", config::OptionalText, t.Name, kNameChars)) return 0;
     if (!ExpectText("Description", config::OptionalText, t.Description, kNameChars)) return 0;
     if (!ExpectFlag("Enable", "Enable must be one of: Yes or No", &t.Enable)) return 0;
 
