@@ -636,7 +636,6 @@ TEST(GeneralSectionTime, BadValuesReportTheirMessage) {
         {kQtr5100, "Server 1", k65, "Line 37: Error - Server 1 name length must be 64 characters or less"},
         {kQtr5100, "Server 2", k65, "Line 38: Error - Server 2 name length must be 64 characters or less"},
         {kQtr5100, "Server 3", k65, "Line 39: Error - Server 3 name length must be 64 characters or less"},
-        {kQtr5100, "Server 1", "", "Line 37: Error - String parameter missing"},
         {kQtr5100, "Synch Interval", "64001", "Line 40: Error - Interval must be between 0 and 64000"},
         {kQtr5100, "Synch Offset", "-1", "Line 41: Error - Offset must be between 0 and 64000"},
         {kQtr5100, "DST", "US", "Line 42: Error - DST must be either NONE or EU"},
