@@ -170,13 +170,17 @@ void TaggedValueText(const uint8_t* p, size_t len, char* out, size_t cap) {
     }
 }
 
-size_t CheckPrintedBlock(uint8_t type, uint8_t index, const uint8_t* data, size_t len, const std::string& printed,
-                         const char* section, uint16_t controller_type, size_t tail_count) {
+bool SectionReadsBack(uint8_t type, uint8_t index, const std::string& printed, std::string* failure) {
     read_back.type = type;
     read_back.index = index;
     read_back.len = 0;
+    return ReadBack(printed, "Trend Log : 0\r\n", ReadAndEncode, nullptr, failure);
+}
+
+size_t CheckPrintedBlock(uint8_t type, uint8_t index, const uint8_t* data, size_t len, const std::string& printed,
+                         const char* section, uint16_t controller_type, size_t tail_count) {
     std::string failure;
-    if (!ReadBack(printed, "Trend Log : 0\r\n", ReadAndEncode, nullptr, &failure)) {
+    if (!SectionReadsBack(type, index, printed, &failure)) {
         command::ReportLoss(section, "the whole section", "as printed", failure.c_str());
         return 1;
     }

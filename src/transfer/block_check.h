@@ -16,6 +16,10 @@ namespace tw::transfer {
 size_t CheckPrintedBlock(uint8_t type, uint8_t index, const uint8_t* data, size_t len, const std::string& printed,
                          const char* section, uint16_t controller_type, size_t tail_count);
 
+// True when `printed` reads back as the section of a block of `type`;
+// otherwise the reader's failure text goes to *failure.
+bool SectionReadsBack(uint8_t type, uint8_t index, const std::string& printed, std::string* failure);
+
 // A short text of the application-tagged value at `p` (`len` octets of it
 // and what follows): numbers as numbers, texts in quotes.
 void TaggedValueText(const uint8_t* p, size_t len, char* out, size_t cap);

@@ -81,7 +81,7 @@ Bytes Text(uint8_t charset, const Bytes& octets) {
     bacnet::CharString s;
     s.encoding = charset;
     s.length = static_cast<uint32_t>(octets.size());
-    memcpy(s.value, octets.data(), octets.size());
+    if (!octets.empty()) memcpy(s.value, octets.data(), octets.size());
     uint8_t b[bacnet::kMaxApdu];
     size_t n = bacnet::EncodeApplicationCharacterString(b, sizeof b, s);
     return Bytes(b, b + n);
