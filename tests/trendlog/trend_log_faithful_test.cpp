@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "command/command_state.h"
 #include "command/loss_report.h"
 #include "support/config_fixture.h"
+#include "support/random_contents.h"
 #include "trendlog/fake_trend_log_device.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_print.h"
@@ -296,87 +296,15 @@ uint32_t SeedCount() {
     return 1500;
 }
 
-struct RandomLog {
-    std::mt19937 rng;
-    uint32_t Pick(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(rng); }
-    uint32_t Word() { return static_cast<uint32_t>(rng()); }
-
-    // A text of random length and characters, in a random character set.
-    Bytes Text() {
-        const uint32_t len = Pick(5) == 0 ? 33 + Pick(40) : Pick(33);
-        const uint8_t charset = static_cast<uint8_t>(std::vector<uint8_t>{0, 0, 0, 3, 4, 5, 1}[Pick(7)]);
-        Bytes octets;
-        for (uint32_t i = 0; i < len; ++i) {
-            uint32_t c = Pick(4) == 0 ? Pick(256) : 'a' + Pick(26);
-            if (charset == 4) octets.push_back(0);
-            if (charset == 3) octets.insert(octets.end(), {0, 0, 0});
-            octets.push_back(static_cast<uint8_t>(c));
-        }
-        return trendlog::Text(charset, octets);
-    }
-    Bytes Unsigned(uint32_t v) {
-        Bytes b;
-        test::PutAppUnsigned(b, v);
-        return b;
-    }
-    Bytes Boolean() { return Bytes{static_cast<uint8_t>(0x10 | Pick(2))}; }
-    Bytes Typed() {
-        uint8_t b[8];
-        size_t n = 0;
-        switch (Pick(6)) {
-            case 0: return Bytes{0x00};
-            case 1: return Boolean();
-            case 2: n = bacnet::EncodeApplicationUnsigned(b, sizeof b, Word()); break;
-            case 3: n = bacnet::EncodeApplicationSigned(b, sizeof b, static_cast<int32_t>(Word())); break;
-            case 4: n = bacnet::EncodeApplicationEnumerated(b, sizeof b, Word()); break;
-            default: {
-                float f;
-                uint32_t w = Word();
-                memcpy(&f, &w, sizeof f);
-                if (f != f) f = 1.5f;  // NaN has no text form
-                n = bacnet::EncodeApplicationReal(b, sizeof b, f);
-            }
-        }
-        return Bytes(b, b + n);
-    }
-    Bytes LoggedProperty() {
-        Bytes b;
-        const uint32_t type = Pick(3) == 0 ? 128 + Pick(896) : Pick(60);
-        test::PutOid(b, 0, type, Pick(4194304));
-        test::Put(b, bacnet::EncodeContextEnumerated, 1, Pick(2) == 0 ? 85 : Pick(1000));
-        if (Pick(2) == 0) test::Put(b, bacnet::EncodeContextUnsigned, 2, Word());
-        if (Pick(2) == 0) test::PutOid(b, 3, 8, Pick(4194303));
-        return b;
-    }
-};
-
 TEST_F(FaithfulPrint, RandomTrendLogsReadBackOrNameEachDifference) {
     std::vector<uint32_t> seeds(std::begin(kRegressionSeeds), std::end(kRegressionSeeds));
     for (uint32_t s = 0; s < SeedCount(); ++s) seeds.push_back(1000 + s);
     for (uint32_t seed : seeds) {
         SCOPED_TRACE(seed);
-        RandomLog r{std::mt19937(seed)};
+        test::RandomContents r(seed);
         TrendLogSettings = TrendLogConfig{};
         ReceivedProperties = 0;
-        std::map<uint32_t, Bytes> device;
-        device[77] = r.Text();
-        device[28] = r.Text();
-        device[133] = r.Boolean();
-        device[197] = Bytes{0x91, static_cast<uint8_t>(r.Pick(3))};
-        device[132] = r.LoggedProperty();
-        device[134] = r.Unsigned(r.Pick(2) == 0 ? r.Pick(200) : r.Word());
-        device[193] = r.Boolean();
-        device[195] = r.Unsigned(r.Word());
-        device[144] = r.Boolean();
-        for (uint32_t p : {10001u, 10002u, 10003u, 10004u, 10005u, 10007u, 10008u}) device[p] = r.Text();
-        device[10006] = r.Unsigned(r.Pick(6));
-        device[10009] = r.Unsigned(r.Pick(3));
-        device[10010] = r.Unsigned(r.Pick(4) == 0 ? r.Word() : (r.Pick(8) | (r.Pick(2) << 6) | (r.Pick(4) ? 0x80 : 0)));
-        device[10011] = r.Typed();
-        device[10012] = r.Typed();
-        device[10013] = r.Unsigned(r.Pick(10));
-        device[10014] = r.Boolean();
-        device[10015] = r.Typed();
+        const std::map<uint32_t, Bytes> device = r.TrendLog(true);
         for (const auto& [p, values] : device) {
             bacnet::PropertyReference ref;
             ref.property = p;
