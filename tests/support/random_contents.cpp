@@ -76,6 +76,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
             config::GeneralConfig g{};
             g.controller_type = model;
             g.trend_log_layout = Wild() ? Word() : (Pick(5) << 16) | Pick(7);
+            if (layout_ >= 0) g.trend_log_layout = static_cast<uint32_t>(layout_);
             g.wireless_mode = static_cast<uint16_t>(Of({0}));
             g.serial_port = static_cast<uint16_t>(Of({0, 1}));
             g.baud_rate = Of({0, 9600, 19200});
@@ -197,7 +198,9 @@ ValueOctets RandomContents::Text(uint32_t max_chars) {
     bacnet::CharString s;
     s.encoding = charset;
     size_t n = 0;
-    for (uint32_t i = 0; i < len; ++i) {
+    // At most 250 octets: what a controller keeps of one text.
+    const uint32_t width = charset == 3 ? 4 : (charset == 4 ? 2 : 1);
+    for (uint32_t i = 0; i < len && (i + 1) * width <= 250; ++i) {
         const uint8_t c = static_cast<uint8_t>(Pick(4) == 0 ? Pick(256) : 'a' + Pick(26));
         if (charset == 4) s.value[n++] = 0;
         if (charset == 3) {

@@ -28,6 +28,8 @@ public:
     // encoder from a random record; empty when the encoder refuses it.
     // A general block is of `model`.
     ValueOctets Block(int type, uint8_t index, uint16_t model);
+    // General blocks from now on carry this trend-log layout word.
+    void FixLayout(uint32_t layout) { layout_ = static_cast<int64_t>(layout); }
 
     // The encoded values of every settable property of a trend log, as a
     // controller would serve them: property identifier -> values.
@@ -53,6 +55,7 @@ private:
     ValueOctets LoggedProperty();
 
     std::mt19937 rng_;
+    int64_t layout_ = -1;
 };
 
 }  // namespace tw::test
