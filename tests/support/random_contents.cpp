@@ -224,9 +224,7 @@ ValueOctets RandomContents::Typed() {
         case 3: n = bacnet::EncodeApplicationSigned(b, sizeof b, static_cast<int32_t>(Word())); break;
         case 4: n = bacnet::EncodeApplicationEnumerated(b, sizeof b, Word()); break;
         default: {
-            float f = Real();
-            if (f != f) f = 1.5f;  // NaN has no text form
-            n = bacnet::EncodeApplicationReal(b, sizeof b, f);
+            n = bacnet::EncodeApplicationReal(b, sizeof b, Real());  // NaN and infinities too
         }
     }
     return ValueOctets(b, b + n);
