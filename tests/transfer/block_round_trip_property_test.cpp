@@ -94,6 +94,55 @@ protected:
     void TearDown() override { command::SetLossHook(nullptr); }
 };
 
+// Blocks as controllers were found to hold them: each prints a section that
+// reads back, with the values it cannot keep named.
+TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<uint8_t> block;
+        const char* line;       // in the printed section
+        const char* named_key;  // nullptr: kept exactly
+    };
+    config::GeneralConfig synch{};
+    synch.controller_type = command::kQtr5100;
+    synch.time_synch_interval = 60;  // servers left empty
+    config::AnalogInputConfig units{};
+    units.object_type = 0;
+    units.units = 300;  // no name
+    units.sensor_type = -1;  // NONE: keeps its coefficients
+    snprintf(units.name, sizeof units.name, "%s", "x");
+    config::ModbusPointConfig mode{};
+    mode.register_type = 3;
+    mode.mode = 7;
+    mode.object_type = 2;
+    mode.write_priority = 16;
+    mode.point_flags = 1u << 10;
+    const Case cases[] = {
+        {"time synchronisation without servers", config::kBlockGeneral, test::EncodeRecord(0, 0, &synch),
+         "Time Synch  : Enabled\r\nServer 1    : \r\nServer 2    : \r\nServer 3    : \r\n", nullptr},
+        {"units without a name", config::kBlockAnalogInput, test::EncodeRecord(1, 2, &units),
+         "  Units       : 300\r\n", nullptr},
+        {"an unknown Modbus mode", config::kBlockModbusPoint, test::EncodeRecord(6, 4, &mode),
+         "  Mode         : Command\r\n", "Mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        command::g.ControllerType = command::kQtr5100;
+        printer.general.controller_type = command::kQtr5100;
+        const std::string text = PrintOne(c.block);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        test::ConfigText file(text + "Trend Log : 0\n");
+        const uint8_t index = static_cast<uint8_t>(test::WalkTags(c.block).at(1).substr(1).front() - '0');
+        EXPECT_NE(config::ReadSection(c.type, index), nullptr) << test::Status() << "\n" << text;
+        if (c.named_key == nullptr) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        } else {
+            EXPECT_TRUE(Named(c.named_key)) << text;
+        }
+    }
+}
+
 TEST_F(BlockRoundTrip, RandomBlocksOfEveryTypeAndModelReadBackOrNameEachDifference) {
     std::vector<uint32_t> seeds(std::begin(kRegressionSeeds), std::end(kRegressionSeeds));
     for (uint32_t s = 0; s < SeedCount(); ++s) seeds.push_back(1000 + s);
