@@ -18,6 +18,8 @@ int Finish(const tw::cli::HeadlessView& view, bool ok) {
 }
 
 int RunFileCommand(tw::app::FileCommand command, const tw::cli::CliOptions& o) {
+    // A stop while Make HEX writes leaves the previous image, not a piece.
+    tw::cli::InstallStopHandlers();
     tw::cli::HeadlessView view;
     bool ok = tw::app::RunFileCommandHandler(command, o.file, o.device, view);
     // The dialog shows only its success text; a warning that the run left is

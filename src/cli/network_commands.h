@@ -7,6 +7,10 @@ namespace tw::cli {
 
 // Brings the stack up (exit status 1 when the datalink cannot start), runs
 // the command and prints its lines and status text. Returns the exit status.
+// A BACNET_ variable out of range: exit status 2, with a message naming it.
 int RunNetworkCommand(const CliOptions& options);
+
+// Ctrl-C and SIGTERM set command::stop_requested; every wait checks it.
+void InstallStopHandlers();
 
 }  // namespace tw::cli

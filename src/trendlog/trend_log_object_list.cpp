@@ -69,6 +69,7 @@ int ReadElementByElement(ReadoutTarget* t) {
     }
     bacnet::ReadAccessSpec* reply = nullptr;
     switch (AwaitRead(id, t, &reply)) {
+        case ReadEnd::kStopped:
         case ReadEnd::kTimeout: return 1;
         case ReadEnd::kRefused: return FailWithReport();
         case ReadEnd::kReply: break;
@@ -89,6 +90,7 @@ int ReadElementByElement(ReadoutTarget* t) {
             return 1;
         }
         switch (AwaitRead(id, t, &reply)) {
+            case ReadEnd::kStopped:
             case ReadEnd::kTimeout: return 1;
             case ReadEnd::kRefused: return FailWithReport();
             case ReadEnd::kReply: break;
@@ -110,6 +112,7 @@ int ReadTrendLogObjectList(ReadoutTarget* t) {
     }
     bacnet::ReadAccessSpec* reply = nullptr;
     switch (AwaitRead(id, t, &reply)) {
+        case ReadEnd::kStopped:
         case ReadEnd::kTimeout:
             return 1;
         case ReadEnd::kRefused:
