@@ -13,6 +13,7 @@
 #include "config/records.h"
 #include "config/section_readers.h"
 #include "transfer/block_transfer.h"
+#include "session/network_wait.h"
 #include "transfer/network_turn.h"
 #include "trendlog/trend_log_progress.h"
 #include "trendlog/trend_log_readout.h"
@@ -56,7 +57,7 @@ bool OpenFiles(const char* base_path) {
     snprintf(g.TextFileName, sizeof g.TextFileName, "%s.txt", base_path);
     snprintf(g.ImageFileName, sizeof g.ImageFileName, "%s.hex", base_path);
 
-    if (g.CommandMode == command::kModeRead) {
+    if (g.CommandMode == command::Mode::kRead) {
         if (!command::OpenOutput(g.TextFileName, &text_output)) {
             command::FailCommand("Unable to open file %s for output.", g.TextFileName);
             return false;
@@ -65,7 +66,7 @@ bool OpenFiles(const char* base_path) {
         return true;
     }
     if (!OpenInput(g.TextFileName)) return false;
-    if (g.ImageKind == command::kImageHex) {
+    if (g.ImageKind == command::Image::kHex) {
         if (!command::OpenOutput(g.ImageFileName, &image_output)) {
             command::FailCommand("Unable to open file %s for hex output.", g.ImageFileName);
             return false;
@@ -97,8 +98,8 @@ void CloseFiles() {
 // `planned` (may be null): the trend-log writes a Set Config of the file
 // makes are added to it while the file is checked.
 void RunTrendLogStep(uint32_t* planned) {
-    const bool offline = g.CommandMode == command::kModeOffline;
-    if (g.CommandMode == command::kModeRead) {
+    const bool offline = g.CommandMode == command::Mode::kOffline;
+    if (g.CommandMode == command::Mode::kRead) {
         trendlog::ReadTrendLogs();
         return;
     }
@@ -107,7 +108,7 @@ void RunTrendLogStep(uint32_t* planned) {
         trendlog::ReadTrendLogSection(static_cast<uint32_t>(i));
         if (g.CommandError) return;
         if (planned != nullptr) *planned += trendlog::CountTrendLogWrites();
-        if (offline && g.ImageKind != command::kImageHex) continue;  // Check Config
+        if (offline && g.ImageKind != command::Image::kHex) continue;  // Check Config
         if (!offline && progress_sink != nullptr) progress_sink->Progress("trend log", i + 1, g.TrendLogCount);
         if (trendlog::WriteTrendLog(static_cast<uint32_t>(i)) != 0) {
             // An image that cannot be written, or a stop, keeps its own message.
@@ -158,8 +159,8 @@ namespace {
 // The blocks of the file's model, then its trend logs, as CommandMode says.
 void RunSequence(uint32_t* planned) {
     config::ResetReader();
-    const bool network = g.CommandMode != command::kModeOffline;
-    const bool check_only = !network && g.ImageKind != command::kImageHex;
+    const bool network = g.CommandMode != command::Mode::kOffline;
+    const bool check_only = !network && g.ImageKind != command::Image::kHex;
     uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
     g.StatusMessage[0] = '\0';  // a failure always leaves its own text here
@@ -177,11 +178,11 @@ void RunSequence(uint32_t* planned) {
     auto advance = [&]() {
         pending = 0;
         ++blocks_done;
-        if (g.CommandMode == command::kModeWrite) ++g.RequestsWritten;
+        if (g.CommandMode == command::Mode::kWrite) ++g.RequestsWritten;
         if (network && progress_sink != nullptr) {
             progress_sink->Progress("block", blocks_done, BlockCount(g.ControllerType));
         }
-        if (index < g.BlockLastIndex[type]) {
+        if (index < config::LastBlockIndex(g.ControllerType, type)) {
             ++index;
         } else {
             index = 0;
@@ -206,9 +207,6 @@ void RunSequence(uint32_t* planned) {
             RunTrendLogStep(planned);
             break;
         }
-        if (type == config::kBlockAnalogInput) {
-            g.BlockLastIndex[config::kBlockMeter] = g.ControllerType == command::kQtr5100MB ? 62 : 7;
-        }
         if (check_only) {
             config::ReadSection(type, static_cast<uint8_t>(index));
             pending = 0;
@@ -227,7 +225,7 @@ void RunSequence(uint32_t* planned) {
                 command::FailCommand("Error: Unable to send request to device");
                 break;
             }
-            transfer::ReceiveAndProcess(transfer::kTurnWaitMs);  // no busy loop while it cannot go out
+            session::ReceiveAndProcess(session::kTurnWaitMs);  // no busy loop while it cannot go out
         }
     }
 }
@@ -242,16 +240,16 @@ bool PrepareFileCommand(const char* base_path) {
         CloseFiles();
         return false;
     }
-    if (g.CommandMode != command::kModeWrite) return true;
+    if (g.CommandMode != command::Mode::kWrite) return true;
 
     // Set Config reads the whole file through Check Config first: a file with
     // an error must not leave the controller half written.
-    const int32_t image_kind = g.ImageKind;
-    g.CommandMode = command::kModeOffline;
-    g.ImageKind = command::kImageNone;
+    const command::Image image_kind = g.ImageKind;
+    g.CommandMode = command::Mode::kOffline;
+    g.ImageKind = command::Image::kNone;
     uint32_t trend_log_writes = 0;
     RunSequence(&trend_log_writes);
-    g.CommandMode = command::kModeWrite;
+    g.CommandMode = command::Mode::kWrite;
     g.ImageKind = image_kind;
     if (!g.CommandError && !command::RewindConfigInput(g.ConfigTextFile)) {
         command::FailCommand("Unable to open file %s for input.", g.TextFileName);

@@ -9,7 +9,7 @@
 #include "bacnet/local_device.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
+#include "session/network_wait.h"
 
 namespace tw::app {
 
@@ -67,7 +67,7 @@ void FindDevices(DialogView& view) {
     const uint64_t start = bacnet::NowMs();
     bacnet::SendWhoIs();
     discovery.WhoIsPending = true;
-    for (int turn = 0; turn < transfer::kMaxDatagramsPerWait && command::stop_requested == 0; ++turn) {
+    for (int turn = 0; turn < session::kMaxDatagramsPerWait && !command::stop_requested; ++turn) {
         const uint64_t elapsed = bacnet::NowMs() - start;
         if (elapsed >= kSearchMs) break;
         if (discovery.WhoIsPending && elapsed >= kSecondWhoIsMs) {
@@ -75,7 +75,7 @@ void FindDevices(DialogView& view) {
             bacnet::SendWhoIs();
         }
         const uint64_t until = discovery.WhoIsPending ? kSecondWhoIsMs : kSearchMs;
-        transfer::ReceiveAndProcess(static_cast<uint32_t>(until > elapsed ? until - elapsed : 0));
+        session::ReceiveAndProcess(static_cast<uint32_t>(until > elapsed ? until - elapsed : 0));
         ListAnnounced(view);
     }
     discovery.WhoIsPending = false;

@@ -10,8 +10,8 @@
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
-#include "transfer/reply_wait.h"
+#include "session/network_wait.h"
+#include "session/reply_wait.h"
 
 namespace tw::app {
 
@@ -87,15 +87,15 @@ bool FormatPropertyValue(bacnet::PropertyReference* reference) {
 int ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance, uint16_t max_apdu,
                        uint32_t property) {
     auto& g = command::g;
-    transfer::DrainSocket(kDrainMs);
+    session::DrainSocket(kDrainMs);
     uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
     uint8_t invoke_id =
         bacnet::SendReadProperty(dest, bacnet::kObjectTypeDevice, device_instance, property, bacnet::kNoArrayIndex, max_apdu);
     if (invoke_id == 0) return 1;
     bacnet::ReadAccessSpec* reply = nullptr;
-    transfer::WaitOutcome outcome = transfer::AwaitReply(invoke_id, kReadWaitMs, &previous_second, &reply);
-    if (outcome != transfer::WaitOutcome::kReply) return 1;
+    session::WaitOutcome outcome = session::AwaitReply(invoke_id, kReadWaitMs, &previous_second, &reply);
+    if (outcome != session::WaitOutcome::kReply) return 1;
     bool formatted = false;
     for (bacnet::ReadAccessSpec* access = reply; access != nullptr; access = access->next) {
         for (bacnet::PropertyReference* ref = access->properties; ref != nullptr; ref = ref->next) {

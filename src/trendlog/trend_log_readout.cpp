@@ -4,7 +4,7 @@
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
+#include "session/network_wait.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_object_list.h"
 #include "trendlog/trend_log_print.h"
@@ -131,7 +131,7 @@ int ReadTrendLogTable(ReadoutTarget* t) {
 }  // namespace
 
 int ReadTrendLogs() {
-    transfer::DrainSocket(kDrainMs);
+    session::DrainSocket(kDrainMs);
     ReadoutTarget target;
     target.address = g.TargetDevice.address;
     target.instance = g.TargetDevice.instance;

@@ -93,7 +93,7 @@ protected:
         FakeDeviceFixture::SetUp();
         file_ = tmpfile();
         command::g.ConfigTextFile = file_;
-        command::g.CommandMode = command::kModeRead;
+        command::g.CommandMode = command::Mode::kRead;
         warnings.clear();
         command::ResetLossReport();
         command::SetLossHook(Collect);

@@ -49,8 +49,8 @@ class TrendLogImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         command::ResetCommandState();
-        command::g.CommandMode = command::kModeOffline;
-        command::g.ImageKind = command::kImageHex;
+        command::g.CommandMode = command::Mode::kOffline;
+        command::g.ImageKind = command::Image::kHex;
         image_ = tmpfile();
         ASSERT_NE(image_, nullptr);
         command::g.ImageFile = image_;

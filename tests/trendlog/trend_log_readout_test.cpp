@@ -167,7 +167,7 @@ protected:
         file_.Attach();
         progress.clear();
         SetTrendLogProgress(RecordProgress);
-        command::g.CommandMode = command::kModeRead;
+        command::g.CommandMode = command::Mode::kRead;
     }
     void TearDown() override {
         SetTrendLogProgress(nullptr);

@@ -50,8 +50,8 @@ class WriteTest : public test::FakeDeviceFixture {
 protected:
     void SetUp() override {
         FakeDeviceFixture::SetUp();
-        command::g.CommandMode = command::kModeWrite;
-        command::g.ImageKind = command::kImageNone;
+        command::g.CommandMode = command::Mode::kWrite;
+        command::g.ImageKind = command::Image::kNone;
         TrendLogSettings = Section();
     }
 
