@@ -110,7 +110,7 @@ void RunTrendLogStep(uint32_t* planned) {
         if (planned != nullptr) *planned += trendlog::CountTrendLogWrites();
         if (offline && g.ImageKind != command::Image::kHex) continue;  // Check Config
         if (!offline && progress_sink != nullptr) progress_sink->Progress("trend log", i + 1, g.TrendLogCount);
-        if (trendlog::WriteTrendLog(static_cast<uint32_t>(i)) != 0) {
+        if (!trendlog::WriteTrendLog(static_cast<uint32_t>(i))) {
             // An image that cannot be written, or a stop, keeps its own message.
             if (offline && g.CommandError) return;
             if (command::stop_requested) {
@@ -262,11 +262,11 @@ bool PrepareFileCommand(const char* base_path) {
     return true;
 }
 
-int RunPreparedFileCommand() {
+bool RunPreparedFileCommand() {
     g.RequestsWritten = 0;
     if (!command::StopRequested()) RunSequence(nullptr);
     CloseFiles();
-    return g.CommandError ? 1 : 0;
+    return !g.CommandError;
 }
 
 void AbandonFileCommand() {
@@ -274,8 +274,8 @@ void AbandonFileCommand() {
     CloseFiles();
 }
 
-int RunFileCommand(const char* base_path) {
-    if (!PrepareFileCommand(base_path)) return 1;
+bool RunFileCommand(const char* base_path) {
+    if (!PrepareFileCommand(base_path)) return false;
     return RunPreparedFileCommand();
 }
 

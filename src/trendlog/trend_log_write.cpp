@@ -21,7 +21,7 @@ constexpr uint32_t kWriteReceiveMs = 10;
 TrendLogValueList working_list;
 
 // One WriteProperty per property, each answered before the next goes out.
-int WriteToDevice(uint32_t index, size_t last) {
+bool WriteToDevice(uint32_t index, size_t last) {
     auto& g = command::g;
     session::DrainSocket(kWriteReceiveMs);
     uint64_t second = bacnet::NowMs() / 1000;
@@ -30,19 +30,19 @@ int WriteToDevice(uint32_t index, size_t last) {
         g.CommandError = 0;
         if (BuildTrendLogValue(property, &working_list) == 0) continue;
         uint8_t id = bacnet::EncodeValueList(g.TargetDevice.instance, index, property, &working_list.value[0]);
-        if (id == 0) return 1;  // unbound device, no invoke ID, or too long for the device
+        if (id == 0) return false;  // unbound device, no invoke ID, or too long for the device
         switch (session::AwaitReply(id, kWriteReceiveMs, &second, nullptr)) {
             case session::WaitOutcome::kTimeout:
             case session::WaitOutcome::kRefused:
             case session::WaitOutcome::kStopped:
-                return 1;
+                return false;
             case session::WaitOutcome::kEnded:  // the SimpleACK
             case session::WaitOutcome::kReply:  // an ACK of another kind ended it as well
                 break;
         }
         ++g.RequestsWritten;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ uint32_t CountTrendLogWrites() {
     return count;
 }
 
-int WriteTrendLog(uint32_t index) {
+bool WriteTrendLog(uint32_t index) {
     TrendLogTable.entry[0] = TrendLogEntry{kObjectTypeTrendLog, index};
     TrendLogTable.count = 1;
 
@@ -66,9 +66,9 @@ int WriteTrendLog(uint32_t index) {
     for (size_t i = kFirstWritePropertyIndex; i <= last; ++i) {
         const uint32_t property = TrendLogPropertyTable[i];
         if (BuildTrendLogValue(property, &working_list) == 0) continue;
-        if (!WriteTrendLogImageLine(index, property, &working_list.value[0])) return 1;
+        if (!WriteTrendLogImageLine(index, property, &working_list.value[0])) return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace tw::trendlog

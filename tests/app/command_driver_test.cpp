@@ -75,7 +75,7 @@ TEST(RunFileCommand, MissingTextFileNamesTheFullPathAndCreatesNoImage) {
     command::g.CommandMode = command::Mode::kOffline;
     command::g.ImageKind = command::Image::kHex;
     std::string base = dir.File("absent");
-    EXPECT_EQ(RunFileCommand(base.c_str()), 1);
+    EXPECT_FALSE(RunFileCommand(base.c_str()));
     EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for input.");
     EXPECT_TRUE(test::Failed());
     EXPECT_FALSE(std::filesystem::exists(base + ".hex"));
@@ -89,7 +89,7 @@ TEST(RunFileCommand, UnwritableImageIsReported) {
     command::g.CommandMode = command::Mode::kOffline;
     command::g.ImageKind = command::Image::kHex;
     std::string base = dir.File("site");
-    EXPECT_EQ(RunFileCommand(base.c_str()), 1);
+    EXPECT_FALSE(RunFileCommand(base.c_str()));
     EXPECT_EQ(test::Status(), "Unable to open file " + base + ".hex for hex output.");
 }
 
@@ -98,7 +98,7 @@ TEST(RunFileCommand, UnwritableTextFileForGetConfig) {
     command::ResetCommandState();
     command::g.CommandMode = command::Mode::kRead;
     std::string base = dir.File("no/such/folder/site");
-    EXPECT_EQ(RunFileCommand(base.c_str()), 1);
+    EXPECT_FALSE(RunFileCommand(base.c_str()));
     EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for output.");
 }
 

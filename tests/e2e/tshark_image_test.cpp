@@ -33,7 +33,7 @@ TEST(TsharkImage, EveryImageLineOfEveryExampleDecodes) {
         command::ResetCommandState();
         command::g.CommandMode = command::Mode::kOffline;
         command::g.ImageKind = command::Image::kHex;
-        ASSERT_EQ(app::RunFileCommand(dir.File("site").c_str()), 0) << name << ": " << command::g.StatusMessage;
+        ASSERT_TRUE(app::RunFileCommand(dir.File("site").c_str())) << name << ": " << command::g.StatusMessage;
         std::istringstream lines(test::ReadFile(dir.File("site.hex")));
         std::vector<std::vector<uint8_t>> apdus;
         std::string line;
