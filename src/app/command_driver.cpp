@@ -32,9 +32,6 @@ void ForwardTrendLogProgress(uint32_t, uint32_t done, uint32_t total) {
     if (progress_sink != nullptr) progress_sink->Progress("trend log", static_cast<int>(done), static_cast<int>(total));
 }
 
-command::OutputFile text_output;
-command::OutputFile image_output;
-
 bool OpenInput(const char* text_name) {
     switch (command::OpenConfigInput(text_name, &g.ConfigTextFile)) {
         case command::InputOpen::kOk:
@@ -58,20 +55,20 @@ bool OpenFiles(const char* base_path) {
     snprintf(g.ImageFileName, sizeof g.ImageFileName, "%s.hex", base_path);
 
     if (g.CommandMode == command::Mode::kRead) {
-        if (!command::OpenOutput(g.TextFileName, &text_output)) {
+        if (!command::OpenOutput(g.TextFileName, &g.text_output)) {
             command::FailCommand("Unable to open file %s for output.", g.TextFileName);
             return false;
         }
-        g.ConfigTextFile = text_output.file;
+        g.ConfigTextFile = g.text_output.file;
         return true;
     }
     if (!OpenInput(g.TextFileName)) return false;
     if (g.ImageKind == command::Image::kHex) {
-        if (!command::OpenOutput(g.ImageFileName, &image_output)) {
+        if (!command::OpenOutput(g.ImageFileName, &g.image_output)) {
             command::FailCommand("Unable to open file %s for hex output.", g.ImageFileName);
             return false;
         }
-        g.ImageFile = image_output.file;
+        g.ImageFile = g.image_output.file;
     }
     return true;
 }
@@ -79,12 +76,12 @@ bool OpenFiles(const char* base_path) {
 // Closes the files; a successful command's output replaces the target, any
 // other leaves the target as it was.
 void CloseFiles() {
-    if (g.ConfigTextFile != nullptr && g.ConfigTextFile != text_output.file) fclose(g.ConfigTextFile);
+    if (g.ConfigTextFile != nullptr && g.ConfigTextFile != g.text_output.file) fclose(g.ConfigTextFile);
     g.ConfigTextFile = nullptr;
     g.ImageFile = nullptr;
     // A stop that came while the last reply was handled still counts.
     const bool ok = !command::StopRequested() && !g.CommandError;
-    command::OutputFile* outputs[] = {&text_output, &image_output};
+    command::OutputFile* outputs[] = {&g.text_output, &g.image_output};
     for (command::OutputFile* out : outputs) {
         if (out->file == nullptr) continue;
         if (!ok) {

@@ -33,6 +33,14 @@ enum : int32_t {
 constexpr size_t kStatusMessageSize = 1024;
 constexpr size_t kPathSize = 4096;
 
+// A file being written: built under a temporary name beside its target and
+// renamed over it when the command succeeds (command/output_file.h).
+struct OutputFile {
+    FILE* file = nullptr;
+    char target[kPathSize] = {};  // the name the finished file takes
+    char temp[kPathSize] = {};    // where it is written meanwhile
+};
+
 struct TargetDeviceInfo {
     uint32_t instance = bacnet::kWildcardInstance;
     uint32_t max_apdu = 0;
@@ -62,6 +70,9 @@ struct CommandState {
     FILE* ImageFile = nullptr;
     char ImageFileName[kPathSize] = {};  // for the write-error message
     char TextFileName[kPathSize] = {};   // for the write-error message
+    // The outputs behind ConfigTextFile (Get Config) and ImageFile (Make HEX).
+    OutputFile text_output;
+    OutputFile image_output;
     // Set Config: requests the file makes (blocks and trend-log writes) and
     // those the device has acknowledged so far.
     uint32_t RequestsPlanned = 0;
