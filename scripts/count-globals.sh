@@ -8,7 +8,8 @@
 # tables that hold pointers: read-only once relocated). The section name
 # decides, not nm's letter (nm says "d" for .data.rel.ro too). Guard
 # variables of function-local statics (_ZGV*) are not counted apart from
-# the object they guard, nor the compiler's DW.ref.__gxx_personality_v0.
+# the object they guard, nor the compiler's DW.ref.__gxx_personality_v0 and
+# the sanitizers' bookkeeping (__odr_asan*, __asan*, __ubsan*, __sancov*).
 #
 # Usage: scripts/count-globals.sh [BUILD_DIR] [--max-outside N]
 #   exits 1 when more than N mutable objects remain outside the stack.
@@ -34,6 +35,7 @@ list_lib() {
            if (sec !~ /^\.(bss|data|tbss|tdata)/) next
            if (name ~ /^_ZGV/) next
            if (name ~ /^DW\.ref\./) next   # the compiler'"'"'s exception-personality pointer
+           if (name ~ /^(__odr_asan|__asan|___asan|__ubsan|__sancov|\.L)/) next   # sanitizer bookkeeping
            print sec "\t" name
          }' | sort -u
 }
