@@ -71,7 +71,7 @@ COstrelDlg::COstrelDlg(QWidget* parent) : QDialog(parent) {
 }
 
 COstrelDlg::~COstrelDlg() {
-    app::InstallEventPump(nullptr);
+    if (pump_installed_) app::InstallEventPump(nullptr);
     if (app::CurrentProgressSink() == this) app::SetProgressSink(nullptr);
 }
 
@@ -159,6 +159,7 @@ void COstrelDlg::BuildControls() {
 bool COstrelDlg::InitializeStack() {
     if (!app::StartStack(*this)) return false;
     app::InstallEventPump(&COstrelDlg::PumpEvents);
+    pump_installed_ = true;
     return true;
 }
 

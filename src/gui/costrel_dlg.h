@@ -108,6 +108,7 @@ private:
     std::string status_;
     bool device_buttons_enabled_ = false;
     bool running_ = false;
+    bool pump_installed_ = false;
     QString progress_what_;
 };
 
