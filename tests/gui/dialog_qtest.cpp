@@ -33,17 +33,12 @@ using tw::gui::COstrelDlg;
 constexpr const char* kStopped = "Error: Command stopped by the operator";
 
 // The dialog with its file chooser answered by the test: each answer is a
-// path, or nothing for a cancelled chooser. Paint events are counted while a
-// command runs.
+// path, or nothing for a cancelled chooser.
 class TestDlg : public COstrelDlg {
 public:
     std::deque<std::optional<std::string>> answers;
     std::vector<std::string> titles;
-    int paints_while_running = 0;
-
-    TestDlg() {
-        for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    }
+    int repaints_while_running = 0;
 
     bool ChooseFile(const char* title, std::string* path) override {
         titles.push_back(title);
@@ -55,15 +50,21 @@ public:
         return true;
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // The bar moves only inside the command; its repaint after it moved
-        // comes only from events handled while the command waits.
-        if (event->type() == QEvent::Paint && watched == ProgressBar() && CommandRunning() &&
-            ProgressBar()->value() > 0) {
-            ++paints_while_running;
-        }
-        return COstrelDlg::eventFilter(watched, event);
+    // A repaint asked for through the event queue as the first block goes
+    // out: done while the command runs only when the window handles its
+    // events meanwhile. (A paint event alone would not tell: the progress
+    // bar paints itself at once when its value changes.)
+    void Progress(const char* what, int done, int total) override {
+        COstrelDlg::Progress(what, done, total);
+        if (done != 1 || std::string(what) != "block") return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!CommandRunning()) return;
+                StatusLine()->repaint();
+                ++repaints_while_running;
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -254,11 +255,11 @@ private slots:
     void repaintsWhileSetConfigRuns() {
         const std::string good = CopyExample("qtr5100mm.txt", "paint.txt");
         Select("1201");
-        dlg_->paints_while_running = 0;
+        dlg_->repaints_while_running = 0;
         dlg_->answers = {good};
         dlg_->SetConfigButton()->click();
         QVERIFY2(Status() == "Config sent ok", Status().c_str());
-        QVERIFY(dlg_->paints_while_running > 0);
+        QVERIFY(dlg_->repaints_while_running > 0);
     }
 
     // Stop (the button, or Esc) ends Get Config as Ctrl-C does: the stop
