@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bacnet/address_cache.h"
+#include "gui/about_dlg.h"
 #include "gui/costrel_dlg.h"
 #include "support/config_fixture.h"
 #include "support/private_network.h"
@@ -146,6 +147,10 @@ private slots:
         QCOMPARE(menus.size(), 1);
         QCOMPARE(menus.first()->text(), QStringLiteral("&Help"));
         QCOMPARE(menus.first()->menu()->actions().first()->text(), QStringLiteral("&About Tarnwick..."));
+        tw::gui::CAboutDlg about(dlg_.get());
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Tarnwick"));
+        QCOMPARE(about.findChild<QLabel*>(QStringLiteral("version"))->text(),
+                 QStringLiteral("Tarnwick, Version 1.30 (0.6.0)"));
     }
 
     // The layout follows the font: at any size the controls keep their
