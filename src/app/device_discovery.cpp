@@ -25,7 +25,7 @@ void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src) {
     bacnet::AddAddress(iam.device_instance, iam.max_apdu, src);
     if (iam.device_instance == bacnet::LocalDeviceInstance()) return;
     discovery.NewDeviceFlag = true;
-    if (discovery.announced_count < kMaxAnnounced) discovery.announced[discovery.announced_count++] = iam.device_instance;
+    if (discovery.announced_count < kMaxAnnounced) discovery.announced[discovery.announced_count++] = {iam.device_instance, src};
 }
 
 namespace {
@@ -35,7 +35,9 @@ namespace {
 void ListAnnounced(DialogView& view) {
     if (!discovery.NewDeviceFlag) return;
     for (size_t i = 0; i < discovery.announced_count; ++i) {
-        std::string text = std::to_string(discovery.announced[i]);
+        const DiscoveryState::Announcement& a = discovery.announced[i];
+        discovery.found.emplace(a.instance, a.address);
+        std::string text = std::to_string(a.instance);
         if (!view.DeviceListContains(text)) {
             view.AddDevice(text);
             view.ShowStatus(text);
@@ -50,6 +52,7 @@ void ListAnnounced(DialogView& view) {
 void FindDevices(DialogView& view) {
     view.ClearDeviceList();
     view.EnableDeviceButtons(false);
+    discovery.found.clear();
     // An announcement heard before the search (while another command waited)
     // is listed by it too, the most recent one only.
     if (discovery.announced_count > 1) {
@@ -88,6 +91,13 @@ void FindDevices(DialogView& view) {
     if (view.DeviceCount() == 0) return;
     view.SelectDevice(0);
     view.EnableDeviceButtons(true);
+}
+
+bool FoundDeviceAddress(uint32_t instance, bacnet::BacAddress* address) {
+    auto it = discovery.found.find(instance);
+    if (it == discovery.found.end()) return false;
+    *address = it->second;
+    return true;
 }
 
 }  // namespace tw::app

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "app/dialog_view.h"
 #include "bacnet/bac_address.h"
@@ -24,8 +25,15 @@ struct DiscoveryState {
     bool WhoIsPending = false;  // the second Who-Is of the search is still to go
     // Every announcement since the search last looked (it looks after each
     // datagram, so this rarely holds more than one).
-    uint32_t announced[kMaxAnnounced] = {};
+    struct Announcement {
+        uint32_t instance = 0;
+        bacnet::BacAddress address;
+    };
+    Announcement announced[kMaxAnnounced] = {};
     size_t announced_count = 0;
+    // Where each device of the last search answered from. The address cache
+    // holds 255 bindings; a site may have more controllers than that.
+    std::map<uint32_t, bacnet::BacAddress> found;
 };
 
 extern DiscoveryState discovery;
@@ -36,5 +44,9 @@ void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src);
 
 // Handler of the Find Devices button.
 void FindDevices(DialogView& view);
+
+// The address a device of the last search answered from; false when the
+// search did not list it.
+bool FoundDeviceAddress(uint32_t instance, bacnet::BacAddress* address);
 
 }  // namespace tw::app

@@ -145,6 +145,8 @@ TEST_F(CliSiteTest, SearchListsEveryControllerThatAnswersInItsTwoSeconds) {
         std::vector<std::string> swarm_args;
     } cases[] = {
         {"all answering at once", 250, {}},
+        // More than the address cache holds: each still listed with its address.
+        {"300 answering at once", 300, {}},
         {"answers spread over 1.5 s", 250, {"--answer-spread", "1500"}},
         {"answers spread while 200 other broadcasts a second arrive", 50,
          {"--answer-spread", "1500", "--background", "200"}},
@@ -160,6 +162,9 @@ TEST_F(CliSiteTest, SearchListsEveryControllerThatAnswersInItsTwoSeconds) {
         EXPECT_EQ(r.LastLine(), "Found " + std::to_string(c.count) + " device(s)") << TW_CLI_DUMP(r);
         const std::map<std::string, std::string> listed = Listed(r);
         EXPECT_EQ(listed.size(), c.count);
+        for (const auto& [instance, address] : listed) {
+            EXPECT_NE(address.find(':'), std::string::npos) << instance << " listed without its address";
+        }
         // Each with the address it answered from, first controller first.
         const auto first = listed.find(std::to_string(kSwarmFirstInstance));
         ASSERT_NE(first, listed.end()) << TW_CLI_DUMP(r);
