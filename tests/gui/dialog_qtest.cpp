@@ -251,7 +251,7 @@ private slots:
         tw::bacnet::ClearAddressCache();
         dlg_->answers = {File("untouched.txt")};
         dlg_->GetConfigButton()->click();
-        QCOMPARE(Status(), File("untouched"));
+        QCOMPARE(Status(), "Error: Device " + dlg_->SelectedDevice() + " not found");
         QCOMPARE(tw::test::ReadFile(File("untouched.txt")), std::string("previous\r\n"));
         dlg_->FindButton()->click();  // binds them again
         QCOMPARE(dlg_->DeviceList()->count(), 2);
