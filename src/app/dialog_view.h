@@ -7,6 +7,15 @@
 
 namespace tw::app {
 
+// A status text as one line: some texts carry line feeds before or after
+// them for a multi-line status line.
+inline std::string OneLineStatus(const std::string& status) {
+    const size_t begin = status.find_first_not_of("\r\n");
+    if (begin == std::string::npos) return "";
+    const size_t end = status.find_last_not_of("\r\n");
+    return status.substr(begin, end - begin + 1);
+}
+
 class DialogView {
 public:
     virtual ~DialogView() = default;

@@ -10,14 +10,8 @@
 
 namespace tw::cli {
 
-// A status text as one line of standard output: some texts carry line feeds
-// before or after them for the dialog's status line.
-inline std::string StatusLine(const std::string& status) {
-    size_t begin = status.find_first_not_of("\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = status.find_last_not_of("\r\n");
-    return status.substr(begin, end - begin + 1);
-}
+// A status text as one line of standard output.
+inline std::string StatusLine(const std::string& status) { return app::OneLineStatus(status); }
 
 class HeadlessView : public app::DialogView {
 public:

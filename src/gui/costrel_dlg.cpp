@@ -32,15 +32,6 @@ constexpr int kHeightUnits = 229;
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Some status texts carry line feeds around them for a multi-line line; one
-// line of text shows them without.
-QString OneLine(const std::string& text) {
-    const size_t begin = text.find_first_not_of("\r\n");
-    if (begin == std::string::npos) return QString();
-    const size_t end = text.find_last_not_of("\r\n");
-    return FromUtf8(text.substr(begin, end - begin + 1));
-}
-
 bool IsUserInput(QEvent::Type type) {
     switch (type) {
         case QEvent::MouseButtonPress:
@@ -236,7 +227,7 @@ void COstrelDlg::ShowAbout() {
 
 void COstrelDlg::ShowStatus(const std::string& text) {
     status_ = text;
-    status_line_->setText(OneLine(text));
+    status_line_->setText(FromUtf8(app::OneLineStatus(text)));
 }
 
 void COstrelDlg::ClearDeviceList() { devices_->clear(); }
