@@ -200,6 +200,18 @@ private slots:
         QCOMPARE(Status(), std::string("Device read ok"));
     }
 
+    // Set Time goes to the selected device and leaves the window as it was.
+    void setTimeReachesTheSelectedDevice() {
+        Select("35");
+        const QString info = dlg_->InfoBox()->toPlainText();
+        const std::string status = Status();
+        dlg_->SetTimeButton()->click();
+        QVERIFY2(sims_.WaitFor("35: TimeSynchronization ", 3000), sims_.Output().c_str());
+        QVERIFY(sims_.Output().find("1201: TimeSynchronization ") == std::string::npos);
+        QCOMPARE(Status(), status);
+        QCOMPARE(dlg_->InfoBox()->toPlainText(), info);
+    }
+
     void fileCommandsThroughTheChooser() {
         const std::string good = CopyExample("qtr5100mm.txt", "site1.old.txt");
         std::string bad_text = tw::test::ReadFile(good);
