@@ -9,7 +9,8 @@
 # decides, not nm's letter (nm says "d" for .data.rel.ro too). Guard
 # variables of function-local statics (_ZGV*) are not counted apart from
 # the object they guard, nor the compiler's DW.ref.__gxx_personality_v0 and
-# the sanitizers' bookkeeping (__odr_asan*, __asan*, __ubsan*, __sancov*).
+# the sanitizers' bookkeeping (__odr_asan*, __asan*, __ubsan*, __sancov*),
+# nor Qt's meta-type records that its headers instantiate (QtPrivate::*).
 #
 # Usage: scripts/count-globals.sh [BUILD_DIR] [--max-outside N]
 #   exits 1 when more than N mutable objects remain outside the stack.
@@ -36,6 +37,7 @@ list_lib() {
            if (name ~ /^_ZGV/) next
            if (name ~ /^DW\.ref\./) next   # the compiler'"'"'s exception-personality pointer
            if (name ~ /^(__odr_asan|__asan|___asan|__ubsan|__sancov|\.L)/) next   # sanitizer bookkeeping
+           if (name ~ /^_ZN9QtPrivate/) next   # Qt'"'"'s meta-type records, instantiated from its headers
            print sec "\t" name
          }' | sort -u
 }

@@ -2,7 +2,8 @@
 # Installs what building and testing Tarnwick needs on Debian 12.
 set -euo pipefail
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-dev tshark iproute2 util-linux)
+          clang libclang-rt-dev tshark iproute2 util-linux
+          qt6-base-dev xvfb xauth fonts-dejavu-core)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
