@@ -145,8 +145,10 @@ bool DatalinkInit(const char* iface) {
     datalink.socket = OpenBoundSocket(datalink.own_address, true);
     if (datalink.socket == kNoSocket) return false;
     // With a host mask the broadcast address is the own address; a second
-    // socket on it would take unicasts away from the first.
-    if (datalink.broadcast_address != datalink.own_address) {
+    // socket on it would take unicasts away from the first. Where the bound
+    // socket hears broadcasts itself (Windows, which also refuses a bind to a
+    // broadcast address), one socket serves.
+    if (datalink.broadcast_address != datalink.own_address && !ops.bound_socket_hears_broadcasts()) {
         datalink.broadcast_socket = OpenBoundSocket(datalink.broadcast_address, false);
         if (datalink.broadcast_socket == kNoSocket) {
             CloseSocket(&datalink.socket);
