@@ -66,13 +66,6 @@ void InstallSignalHandlers() {
     Install(SIGPIPE, SIG_IGN);
 }
 
-void InstallSignalHandlers() {
-    Install(SIGINT, OnStop);
-    Install(SIGTERM, OnStop);
-    Install(SIGUSR1, OnDump);
-    Install(SIGPIPE, SIG_IGN);
-}
-
 int RunDevices(const RunPlan& plan) {
     const SimOptions& o = *plan.options;
     Child children[kMaxDevices];
