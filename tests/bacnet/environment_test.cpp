@@ -11,6 +11,7 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/fake_socket.h"
 #include "bacnet/stack_settings.h"
+#include "support/environment_shim.h"
 
 namespace tw::bacnet {
 namespace {
