@@ -14,3 +14,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   # tshark asks a debconf question unless the frontend is non-interactive.
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
 fi
+
+# The Windows cross-build (mingw-w64 with posix threads, GoogleTest's
+# sources) and Wine to run its tests; their recommendations (fonts, 32-bit
+# Wine, desktop integration) are not needed.
+windows=(g++-mingw-w64-x86-64-posix googletest wine64)
+missing=()
+for p in "${windows[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
