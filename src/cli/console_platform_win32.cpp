@@ -7,33 +7,11 @@
 
 #include "cli/console_platform.h"
 #include "command/command_state.h"
+#include "command/console_stop.h"
 
 namespace tw::cli {
 
-namespace {
-
-// Runs on a thread of its own that Windows starts for the event; it only
-// raises the flag that the command's wait loops look at.
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-    switch (event) {
-        case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            command::stop_requested = 1;
-            return TRUE;
-        case CTRL_CLOSE_EVENT:
-            // Windows ends the process when the handler returns: give the
-            // command a moment to drop its temporary files and close the socket.
-            command::stop_requested = 1;
-            Sleep(1000);
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
-}  // namespace
-
-void InstallStopHandlers() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+void InstallStopHandlers() { command::InstallConsoleStopHandler(&command::stop_requested); }
 
 bool SetEnvironmentValue(const char* name, const char* value) { return _putenv_s(name, value) == 0; }
 

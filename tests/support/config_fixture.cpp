@@ -1,5 +1,9 @@
 #include "support/config_fixture.h"
 
+#ifdef _WIN32
+#include <process.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +20,13 @@ ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
     command::ResetCommandState();
     config::ResetReader();
 #ifdef _WIN32
-    // No fmemopen on Windows: an anonymous temporary file holds the text.
-    file_ = tmpfile();
+    // No fmemopen on Windows: a temporary file of this process holds the
+    // text (the C runtime's tmpfile names clash between processes).
+    static unsigned counter = 0;
+    char name[64];
+    snprintf(name, sizeof name, "tarnwick-text-%d-%u.txt", _getpid(), counter++);
+    temp_path_ = (std::filesystem::temp_directory_path() / name).string();
+    file_ = fopen(temp_path_.c_str(), "w+b");
     if (file_ != nullptr) {
         fwrite(text_.data(), 1, text_.size(), file_);
         rewind(file_);
@@ -32,6 +41,7 @@ ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
 ConfigText::~ConfigText() {
     if (command::g.ConfigTextFile == file_) command::g.ConfigTextFile = nullptr;
     if (file_ != nullptr) fclose(file_);
+    if (!temp_path_.empty()) remove(temp_path_.c_str());
 }
 
 std::string Status() { return command::g.StatusMessage; }
@@ -42,8 +52,8 @@ TempDir::TempDir() {
     // No mkdtemp: try a few random names; create_directory fails on one taken.
     std::random_device random;
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-        char name[32];
-        snprintf(name, sizeof name, "tarnwick-%08x", static_cast<unsigned>(random()));
+        char name[48];
+        snprintf(name, sizeof name, "tarnwick-%d-%08x", _getpid(), static_cast<unsigned>(random()));
         std::filesystem::path candidate = std::filesystem::temp_directory_path() / name;
         std::error_code ec;
         if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.generic_string();

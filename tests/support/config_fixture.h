@@ -19,6 +19,7 @@ public:
 private:
     std::string text_;
     FILE* file_ = nullptr;
+    std::string temp_path_;  // Windows: the file that holds the text
 };
 
 // StatusMessage of the last command.
