@@ -6,6 +6,8 @@
 #include "bacnet/platform_socket.h"
 #include "bacnet/stack_settings.h"
 #include "command/command_state.h"
+#include "command/input_file.h"
+#include "command/output_file.h"
 #include "config/reader.h"
 #include "config/block_sequence.h"
 #include "config/records.h"
@@ -29,56 +31,90 @@ void ForwardTrendLogProgress(uint32_t, uint32_t done, uint32_t total) {
     if (progress_sink != nullptr) progress_sink->Progress("trend log", static_cast<int>(done), static_cast<int>(total));
 }
 
+command::OutputFile text_output;
+command::OutputFile image_output;
+
+bool OpenInput(const char* text_name) {
+    switch (command::OpenConfigInput(text_name, &g.ConfigTextFile)) {
+        case command::InputOpen::kOk:
+            return true;
+        case command::InputOpen::kCannotOpen:
+            command::FailCommand("Unable to open file %s for input.", text_name);
+            break;
+        case command::InputOpen::kNotRegular:
+            command::FailCommand("Unable to open file %s for input: not a regular file.", text_name);
+            break;
+        case command::InputOpen::kTooLarge:
+            command::FailCommand("Unable to open file %s for input: larger than %ld MB.", text_name,
+                                 command::kMaxInputFileSize / (1024 * 1024));
+            break;
+    }
+    return false;
+}
+
 bool OpenFiles(const char* base_path) {
-    char text_name[command::kPathSize];
-    snprintf(text_name, sizeof text_name, "%s.txt", base_path);
+    snprintf(g.TextFileName, sizeof g.TextFileName, "%s.txt", base_path);
     snprintf(g.ImageFileName, sizeof g.ImageFileName, "%s.hex", base_path);
 
     if (g.CommandMode == command::kModeRead) {
-        g.ConfigTextFile = fopen(text_name, "wb");
-        if (g.ConfigTextFile == nullptr) {
-            command::FailCommand("Unable to open file %s for output.", text_name);
+        if (!command::OpenOutput(g.TextFileName, &text_output)) {
+            command::FailCommand("Unable to open file %s for output.", g.TextFileName);
             return false;
         }
+        g.ConfigTextFile = text_output.file;
         return true;
     }
-    g.ConfigTextFile = fopen(text_name, "rb");
-    if (g.ConfigTextFile == nullptr) {
-        command::FailCommand("Unable to open file %s for input.", text_name);
-        return false;
-    }
+    if (!OpenInput(g.TextFileName)) return false;
     if (g.ImageKind == command::kImageHex) {
-        g.ImageFile = fopen(g.ImageFileName, "wb");
-        if (g.ImageFile == nullptr) {
+        if (!command::OpenOutput(g.ImageFileName, &image_output)) {
             command::FailCommand("Unable to open file %s for hex output.", g.ImageFileName);
             return false;
         }
+        g.ImageFile = image_output.file;
     }
     return true;
 }
 
+// Closes the files; a successful command's output replaces the target, any
+// other leaves the target as it was.
 void CloseFiles() {
-    if (g.ConfigTextFile != nullptr) fclose(g.ConfigTextFile);
+    if (g.ConfigTextFile != nullptr && g.ConfigTextFile != text_output.file) fclose(g.ConfigTextFile);
     g.ConfigTextFile = nullptr;
-    if (g.ImageFile != nullptr) fclose(g.ImageFile);
     g.ImageFile = nullptr;
+    // A stop that came while the last reply was handled still counts.
+    const bool ok = !command::StopRequested() && !g.CommandError;
+    command::OutputFile* outputs[] = {&text_output, &image_output};
+    for (command::OutputFile* out : outputs) {
+        if (out->file == nullptr) continue;
+        if (!ok) {
+            command::AbandonOutput(out);
+        } else if (!command::CommitOutput(out)) {
+            command::FailCommand("Unable to write file %s.", out->target);
+        }
+    }
 }
 
-void RunTrendLogStep() {
+// `planned` (may be null): the trend-log writes a Set Config of the file
+// makes are added to it while the file is checked.
+void RunTrendLogStep(uint32_t* planned) {
     const bool offline = g.CommandMode == command::kModeOffline;
     if (g.CommandMode == command::kModeRead) {
         trendlog::ReadTrendLogs();
         return;
     }
     for (int32_t i = 0; i < g.TrendLogCount; ++i) {
+        if (command::StopRequested()) return;
         trendlog::ReadTrendLogSection(static_cast<uint32_t>(i));
         if (g.CommandError) return;
+        if (planned != nullptr) *planned += trendlog::CountTrendLogWrites();
         if (offline && g.ImageKind != command::kImageHex) continue;  // Check Config
         if (!offline && progress_sink != nullptr) progress_sink->Progress("trend log", i + 1, g.TrendLogCount);
         if (trendlog::WriteTrendLog(static_cast<uint32_t>(i)) != 0) {
-            // An image that cannot be written keeps its own message.
+            // An image that cannot be written, or a stop, keeps its own message.
             if (offline && g.CommandError) return;
-            if (offline) {
+            if (command::stop_requested) {
+                command::FailCommand("%s", command::kStoppedText);
+            } else if (offline) {
                 command::FailCommand("\nError writing Trend Log %d\n", i);
             } else {
                 command::FailCommand("Error writing Trend Log %d", i);
@@ -107,17 +143,21 @@ int BlockCount(int32_t controller_type) {
 
 void BasePathOf(const char* path, char* base, unsigned long base_size) {
     snprintf(base, base_size, "%s", path);
-    char* dot = strrchr(base, '.');
+    // Only a dot of the file name counts: one in a folder name ("my.dir/site")
+    // would point the command at another file in another folder.
+    char* name = base;
+    for (char* p = base; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\') name = p + 1;
+    }
+    char* dot = strrchr(name, '.');
     if (dot != nullptr) *dot = '\0';
 }
 
-int RunFileCommand(const char* base_path) {
-    config::ResetReader();
-    if (!OpenFiles(base_path)) {
-        CloseFiles();
-        return 1;
-    }
+namespace {
 
+// The blocks of the file's model, then its trend logs, as CommandMode says.
+void RunSequence(uint32_t* planned) {
+    config::ResetReader();
     const bool network = g.CommandMode != command::kModeOffline;
     const bool check_only = !network && g.ImageKind != command::kImageHex;
     uint64_t previous_second = bacnet::NowMs() / 1000;
@@ -136,6 +176,7 @@ int RunFileCommand(const char* base_path) {
     auto advance = [&]() {
         pending = 0;
         ++blocks_done;
+        if (g.CommandMode == command::kModeWrite) ++g.RequestsWritten;
         if (network && progress_sink != nullptr) {
             progress_sink->Progress("block", blocks_done, BlockCount(g.ControllerType));
         }
@@ -156,12 +197,12 @@ int RunFileCommand(const char* base_path) {
                 continue;
             }
             if (pending != 0) continue;
-        } else if (g.CommandError) {
+        } else if (g.CommandError || command::StopRequested()) {
             break;
         }
 
         if (type == config::kBlockEnd) {
-            RunTrendLogStep();
+            RunTrendLogStep(planned);
             break;
         }
         if (type == config::kBlockAnalogInput) {
@@ -188,9 +229,55 @@ int RunFileCommand(const char* base_path) {
             transfer::ReceiveAndProcess(transfer::kTurnWaitMs);  // no busy loop while it cannot go out
         }
     }
+}
 
+}  // namespace
+
+bool PrepareFileCommand(const char* base_path) {
+    g.CommandError = 0;
+    g.RequestsPlanned = 0;
+    g.RequestsWritten = 0;
+    if (!OpenFiles(base_path)) {
+        CloseFiles();
+        return false;
+    }
+    if (g.CommandMode != command::kModeWrite) return true;
+
+    // Set Config reads the whole file through Check Config first: a file with
+    // an error must not leave the controller half written.
+    const int32_t image_kind = g.ImageKind;
+    g.CommandMode = command::kModeOffline;
+    g.ImageKind = command::kImageNone;
+    uint32_t trend_log_writes = 0;
+    RunSequence(&trend_log_writes);
+    g.CommandMode = command::kModeWrite;
+    g.ImageKind = image_kind;
+    if (!g.CommandError && !command::RewindConfigInput(g.ConfigTextFile)) {
+        command::FailCommand("Unable to open file %s for input.", g.TextFileName);
+    }
+    if (g.CommandError) {
+        CloseFiles();
+        return false;
+    }
+    g.RequestsPlanned = static_cast<uint32_t>(BlockCount(g.ControllerType)) + trend_log_writes;
+    return true;
+}
+
+int RunPreparedFileCommand() {
+    g.RequestsWritten = 0;
+    if (!command::StopRequested()) RunSequence(nullptr);
     CloseFiles();
     return g.CommandError ? 1 : 0;
+}
+
+void AbandonFileCommand() {
+    if (!g.CommandError) g.CommandError = 1;
+    CloseFiles();
+}
+
+int RunFileCommand(const char* base_path) {
+    if (!PrepareFileCommand(base_path)) return 1;
+    return RunPreparedFileCommand();
 }
 
 }  // namespace tw::app

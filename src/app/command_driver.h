@@ -14,14 +14,25 @@ namespace tw::app {
 // Returns 1 when the command failed (CommandError set), else 0.
 int RunFileCommand(const char* base_path);
 
+// RunFileCommand in two steps, so that nothing goes on the network before the
+// files are known to be good. PrepareFileCommand opens the files (Get Config:
+// the temporary output beside BASE.txt) and, for Set Config, reads the whole
+// file through Check Config; false with the status set (files closed).
+bool PrepareFileCommand(const char* base_path);
+// Runs the prepared command and closes its files: the output replaces its
+// target only on success. Returns as RunFileCommand.
+int RunPreparedFileCommand();
+// Closes the prepared command's files without running it (output removed).
+void AbandonFileCommand();
+
 // Where the network commands report "block k of n" (nullptr: nowhere).
 void SetProgressSink(ProgressSink* sink);
 
 // Number of configuration blocks of a controller model (33, 41 or 96).
 int BlockCount(int32_t controller_type);
 
-// Base path of a chosen file: the text before its last "." (the whole path
-// when it has none).
+// Base path of a chosen file: the text before the last "." of its file name
+// (the whole path when the file name has none).
 void BasePathOf(const char* path, char* base, unsigned long base_size);
 
 }  // namespace tw::app

@@ -36,6 +36,15 @@ bool ParseIpAddress(const char* text, bacnet::BacAddress* out) {
     return true;
 }
 
+void FormatIpAddress(const bacnet::BacAddress& a, char* text, size_t size) {
+    if (a.mac_len != 6) {
+        snprintf(text, size, "?");
+        return;
+    }
+    snprintf(text, size, "%u.%u.%u.%u:%u", a.mac[0], a.mac[1], a.mac[2], a.mac[3],
+             static_cast<unsigned>(a.mac[4] << 8 | a.mac[5]));
+}
+
 bool BindDeviceForCommand(uint32_t device_instance, const char* address_text, uint32_t wait_ms) {
     uint32_t max_apdu = 0;
     bacnet::BacAddress address;

@@ -5,7 +5,9 @@
 
 #include "bacnet/address_cache.h"
 #include "bacnet/client_services.h"
+#include "bacnet/limits.h"
 #include "bacnet/local_device.h"
+#include "command/command_state.h"
 #include "transfer/network_turn.h"
 
 namespace tw::app {
@@ -21,6 +23,8 @@ constexpr int kMaxExtraPerCycle = 64;
 void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src) {
     bacnet::IAmData iam;
     if (bacnet::DecodeIAm(data, len, &iam) < 0) return;
+    // The wildcard instance is no device of its own: every device answers to it.
+    if (iam.device_instance == bacnet::kWildcardInstance) return;
     snprintf(discovery.AnnouncedInstanceText, sizeof discovery.AnnouncedInstanceText, "%u", iam.device_instance);
     bacnet::AddAddress(iam.device_instance, iam.max_apdu, src);
     if (iam.device_instance == bacnet::LocalDeviceInstance()) return;
@@ -39,7 +43,7 @@ void FindDevices(DialogView& view) {
         discovery.announced_count = 1;
     }
 
-    for (int cycle = 0; cycle < kSearchCycles; ++cycle) {
+    for (int cycle = 0; cycle < kSearchCycles && !command::stop_requested; ++cycle) {
         if (cycle == 10) discovery.WhoIsPending = true;
         if (transfer::ReceiveAndProcess(kSearchCycleMs)) {
             for (int i = 0; i < kMaxExtraPerCycle && transfer::ReceiveAndProcess(0); ++i) {

@@ -30,6 +30,9 @@ public:
 
     // Wait cursor while a command runs.
     virtual void SetBusy(bool busy) = 0;
+    // A Set Config that failed after the controller took part of the file:
+    // how far it got and what to do, beside the status text.
+    virtual void ShowPartialWrite(const std::string& text) = 0;
 };
 
 // Progress of long commands (block k of n, trend log k of n); a face may

@@ -1,6 +1,9 @@
 #include "app/file_command_handlers.h"
 
+#include <cstdio>
+
 #include "app/command_driver.h"
+#include "app/device_identity.h"
 #include "bacnet/address_cache.h"
 #include "command/command_state.h"
 
@@ -30,23 +33,56 @@ bool BindTarget(uint32_t device_instance) {
 
 const FileCommandInfo& InfoOf(FileCommand command) { return kInfos[static_cast<int>(command)]; }
 
-bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, uint32_t device_instance,
-                           DialogView& view) {
+bool PrepareFileCommandHandler(FileCommand command, const std::string& chosen_path, DialogView& view) {
     const FileCommandInfo& info = InfoOf(command);
     char base[command::kPathSize];
     BasePathOf(chosen_path.c_str(), base, sizeof base);
     view.ShowStatus(base);
-    if (info.needs_device && !BindTarget(device_instance)) return false;
+    command::g.CommandMode = info.mode;
+    command::g.ImageKind = info.image_kind;
+    if (PrepareFileCommand(base)) return true;
+    view.ShowStatus(command::g.StatusMessage);
+    return false;
+}
+
+bool RunPreparedFileCommandHandler(FileCommand command, uint32_t device_instance, DialogView& view) {
+    const FileCommandInfo& info = InfoOf(command);
+    if (info.needs_device) {
+        if (!BindTarget(device_instance)) {
+            AbandonFileCommand();
+            return false;
+        }
+        const command::TargetDeviceInfo& t = command::g.TargetDevice;
+        if (!ConfirmDeviceIdentity(t.instance, t.address, t.max_apdu)) {
+            AbandonFileCommand();
+            view.ShowStatus(command::g.StatusMessage);
+            return false;
+        }
+    }
 
     view.SetBusy(true);
     command::g.CommandMode = info.mode;
     command::g.ImageKind = info.image_kind;
-    RunFileCommand(base);
+    RunPreparedFileCommand();
     view.SetBusy(false);
 
     const bool ok = command::g.CommandError == 0;
+    if (!ok && info.mode == command::kModeWrite && command::g.RequestsWritten > 0) {
+        char note[160];
+        snprintf(note, sizeof note,
+                 "%u of %u requests written; the controller now holds part of this configuration: run Set Config "
+                 "again",
+                 command::g.RequestsWritten, command::g.RequestsPlanned);
+        view.ShowPartialWrite(note);
+    }
     view.ShowStatus(ok ? info.success_text : command::g.StatusMessage);
     return ok;
+}
+
+bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, uint32_t device_instance,
+                           DialogView& view) {
+    if (!PrepareFileCommandHandler(command, chosen_path, view)) return false;
+    return RunPreparedFileCommandHandler(command, device_instance, view);
 }
 
 }  // namespace tw::app

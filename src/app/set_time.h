@@ -11,7 +11,9 @@ namespace tw::app {
 // The clock Set Time reads; a test may replace it (nullptr: system clock).
 void SetTimeClock(bacnet::LocalClockFn clock);
 
-// Returns false when the device is not bound (nothing is sent).
+// Returns false when the device is not bound (nothing is sent), or when the
+// device at its address is not that device (the command fails with its text;
+// nothing more is sent).
 bool SetDeviceTime(uint32_t device_instance);
 
 }  // namespace tw::app

@@ -1,10 +1,13 @@
 #include "app/startup.h"
 
+#include <string>
+
 #include "app/device_discovery.h"
 #include "app/outcome_hooks.h"
 #include "bacnet/address_cache.h"
 #include "bacnet/client_services.h"
 #include "bacnet/datalink.h"
+#include "bacnet/environment_check.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/local_device.h"
 
@@ -16,6 +19,11 @@ bool StartStack(DialogView& view) {
     RegisterHandlers();
     bacnet::ClearAddressCache();
     bacnet::LoadAddressCacheFile();
+    char why[160];
+    if (!bacnet::CheckEnvironment(why, sizeof why)) {
+        view.ShowStatus(std::string("Error: ") + why);
+        return false;
+    }
     if (!bacnet::ReadEnvironment()) return false;
     view.ShowStatus("BACnet stack running...");
     bacnet::g_handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = HandleIAm;

@@ -7,7 +7,8 @@
 
 namespace tw::app {
 
-// False when the datalink cannot start; the caller ends the process with
+// False when an environment variable is out of range (the status says
+// which) or the datalink cannot start; the caller ends the process with
 // exit status 1. Shows "BACnet stack running..." on success.
 bool StartStack(DialogView& view);
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/device_binding.h"
+
 namespace tw::cli {
 
 const char kUsage[] =
@@ -17,8 +19,10 @@ const char kUsage[] =
     "  tarnwick set DEVICE FILE     write the configuration in FILE into a controller\n"
     "  tarnwick --help | --version\n"
     "\n"
-    "FILE: the text before its last \".\" is the base path; the command reads or\n"
-    "writes BASE.txt (and BASE.hex). DEVICE is a device instance number.\n"
+    "FILE: the text before the last \".\" of its file name is the base path; the\n"
+    "command reads or writes BASE.txt (and BASE.hex). DEVICE is a device instance\n"
+    "number (0 to 4194302); get, set and time first check that the device at its\n"
+    "address is that instance.\n"
     "\n"
     "Options:\n"
     "  --address a.b.c.d[:port]     reach DEVICE at this address (no search)\n"
@@ -26,7 +30,8 @@ const char kUsage[] =
     "  --port N                     UDP port (overrides BACNET_IP_PORT)\n"
     "\n"
     "The status text is the last line of standard output.\n"
-    "Exit status: 0 success, 1 the command failed, 2 usage error.\n";
+    "Exit status: 0 success, 1 the command failed, 2 usage error (also a\n"
+    "BACNET_ environment variable out of range).\n";
 
 namespace {
 
@@ -44,12 +49,23 @@ const Verb kVerbs[] = {
     {"set", CliCommand::kSet, true, true},
 };
 
+// A UDP port, decimal, 1 to 65535.
+bool ValidPort(const std::string& text) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    long v = strtol(text.c_str(), nullptr, 10);
+    return v >= 1 && v <= 65535;
+}
+
 bool ParseDevice(const char* text, uint32_t* out) {
     if (text[0] < '0' || text[0] > '9') return false;
     errno = 0;
     char* end = nullptr;
     unsigned long long v = strtoull(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v > 4194303ULL) return false;
+    // 4194303 is the wildcard: every device answers to it.
+    if (errno != 0 || *end != '\0' || v >= 4194303ULL) return false;
     *out = static_cast<uint32_t>(v);
     return true;
 }
@@ -106,8 +122,13 @@ CliOptions ParseCommandLine(int argc, const char* const* argv) {
     if (npos != want) return Usage(o, std::string("wrong number of arguments for ") + verb->name);
     int k = 1;
     if (verb->device && !ParseDevice(positional[k++], &o.device)) {
-        return Usage(o, "DEVICE must be a device instance from 0 to 4194303");
+        return Usage(o, "DEVICE must be a device instance from 0 to 4194302");
     }
+    bacnet::BacAddress parsed;
+    if (!o.address.empty() && !app::ParseIpAddress(o.address.c_str(), &parsed)) {
+        return Usage(o, "--address must be a.b.c.d or a.b.c.d:port (port 1 to 65535)");
+    }
+    if (!o.port.empty() && !ValidPort(o.port)) return Usage(o, "--port must be a UDP port from 1 to 65535");
     if (verb->file) o.file = positional[k++];
     o.command = verb->command;
     return o;

@@ -6,7 +6,8 @@
 namespace tw::cli {
 
 // Ctrl-C (and SIGTERM, or a console close on Windows) sets
-// command::stop_requested; the command then ends by itself.
+// command::stop_requested; every wait checks it, and the command then ends
+// by itself.
 void InstallStopHandlers();
 
 // Sets a variable of the tool's own environment, for the code that reads it.

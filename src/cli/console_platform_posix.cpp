@@ -17,7 +17,7 @@ void OnStopSignal(int) { command::stop_requested = 1; }
 
 void InstallStopHandlers() {
     struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;
+    sa.sa_handler = OnStopSignal;  // no SA_RESTART: a signal also ends the wait it lands in
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);

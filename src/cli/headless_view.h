@@ -30,8 +30,10 @@ public:
     void SetDeviceInfo(const std::string& text) override { info_ = text; }
     std::string DeviceInfo() const override { return info_; }
     void SetBusy(bool) override {}
+    void ShowPartialWrite(const std::string& text) override { partial_write_ = text; }
 
     const std::string& status() const { return status_; }
+    const std::string& partial_write() const { return partial_write_; }
     const std::set<std::string>& devices() const { return devices_; }
     int selected() const { return selected_; }
     bool buttons_enabled() const { return buttons_enabled_; }
@@ -40,6 +42,7 @@ private:
     std::string status_;
     std::set<std::string> devices_;  // ordered as text, like the sorted list box
     std::string info_;
+    std::string partial_write_;
     int selected_ = -1;
     bool buttons_enabled_ = false;
 };

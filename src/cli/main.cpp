@@ -4,6 +4,7 @@
 
 #include "app/file_command_handlers.h"
 #include "cli/cli_options.h"
+#include "cli/console_platform.h"
 #include "cli/headless_view.h"
 #include "cli/network_commands.h"
 #include "command/command_state.h"
@@ -18,6 +19,8 @@ int Finish(const tw::cli::HeadlessView& view, bool ok) {
 }
 
 int RunFileCommand(tw::app::FileCommand command, const tw::cli::CliOptions& o) {
+    // A stop while Make HEX writes leaves the previous image, not a piece.
+    tw::cli::InstallStopHandlers();
     tw::cli::HeadlessView view;
     bool ok = tw::app::RunFileCommandHandler(command, o.file, o.device, view);
     // The dialog shows only its success text; a warning that the run left is

@@ -12,6 +12,7 @@
 #include "app/set_time.h"
 #include "app/startup.h"
 #include "bacnet/address_cache.h"
+#include "bacnet/environment_check.h"
 #include "bacnet/platform_socket.h"
 #include "cli/console_platform.h"
 #include "cli/headless_view.h"
@@ -46,9 +47,7 @@ int Status(const std::string& text, bool ok) {
 
 std::string AddressText(const bacnet::BacAddress& a) {
     char text[32];
-    if (a.mac_len != 6) return "?";
-    snprintf(text, sizeof text, "%u.%u.%u.%u:%u", a.mac[0], a.mac[1], a.mac[2], a.mac[3],
-             static_cast<unsigned>(a.mac[4] << 8 | a.mac[5]));
+    app::FormatIpAddress(a, text, sizeof text);
     return text;
 }
 
@@ -79,11 +78,36 @@ int RunInfo(HeadlessView& view, uint32_t device) {
     return Status(view.status(), view.status() == "Device read ok");
 }
 
+int RunFileTransfer(HeadlessView& view, const CliOptions& o) {
+    const app::FileCommand command =
+        o.command == CliCommand::kGet ? app::FileCommand::kGetConfig : app::FileCommand::kSetConfig;
+    // The files first: an output folder that cannot be written, or a file
+    // with an error, ends the command before anything is sent.
+    if (!app::PrepareFileCommandHandler(command, o.file, view)) return Status(view.status(), false);
+    if (!app::BindDeviceForCommand(o.device, o.address.c_str(), app::kBindWaitMs)) {
+        app::AbandonFileCommand();
+        if (command::stop_requested) return Status(command::kStoppedText, false);
+        return Status("Error: Device " + std::to_string(o.device) + " not found", false);
+    }
+    TerminalProgress progress;
+    app::SetProgressSink(&progress);
+    bool ok = app::RunPreparedFileCommandHandler(command, o.device, view);
+    app::SetProgressSink(nullptr);
+    progress.End();  // the status must not run into the progress text
+    if (!view.partial_write().empty()) fprintf(stderr, "%s\n", view.partial_write().c_str());
+    return Status(view.status(), ok);
+}
+
 }  // namespace
 
 int RunNetworkCommand(const CliOptions& o) {
     if (!o.interface.empty()) SetEnvironmentValue("BACNET_IFACE", o.interface.c_str());
     if (!o.port.empty()) SetEnvironmentValue("BACNET_IP_PORT", o.port.c_str());
+    char why[160];
+    if (!bacnet::CheckEnvironment(why, sizeof why)) {
+        fprintf(stderr, "tarnwick: %s\n", why);
+        return 2;
+    }
     InstallStopHandlers();
 
     SocketLibrary sockets;
@@ -93,13 +117,8 @@ int RunNetworkCommand(const CliOptions& o) {
     if (!app::StartStack(view)) return Status("Error: Unable to start the BACnet/IP datalink", false);
 
     if (o.command == CliCommand::kFind) return RunFind(view);
+    if (o.command == CliCommand::kGet || o.command == CliCommand::kSet) return RunFileTransfer(view, o);
 
-    if (!o.address.empty()) {
-        bacnet::BacAddress parsed;
-        if (!app::ParseIpAddress(o.address.c_str(), &parsed)) {
-            return Status("Error: --address must be a.b.c.d or a.b.c.d:port", false);
-        }
-    }
     if (!app::BindDeviceForCommand(o.device, o.address.c_str(), app::kBindWaitMs)) {
         if (command::stop_requested) return Status(command::kStoppedText, false);
         return Status("Error: Device " + std::to_string(o.device) + " not found", false);
@@ -110,19 +129,10 @@ int RunNetworkCommand(const CliOptions& o) {
             return RunInfo(view, o.device);
         case CliCommand::kTime:
             if (!app::SetDeviceTime(o.device)) {
+                if (command::g.CommandError) return Status(command::g.StatusMessage, false);
                 return Status("Error: Device " + std::to_string(o.device) + " not found", false);
             }
             return Status("Time sent to device " + std::to_string(o.device), true);
-        case CliCommand::kGet:
-        case CliCommand::kSet: {
-            TerminalProgress progress;
-            app::SetProgressSink(&progress);
-            bool ok = app::RunFileCommandHandler(
-                o.command == CliCommand::kGet ? app::FileCommand::kGetConfig : app::FileCommand::kSetConfig, o.file,
-                o.device, view);
-            app::SetProgressSink(nullptr);
-            return Status(view.status(), ok);
-        }
         default:
             return Status("Error: unknown command", false);
     }

@@ -8,8 +8,12 @@ namespace tw::cli {
 
 TerminalProgress::TerminalProgress() : enabled_(StderrIsTerminal()) {}
 
-TerminalProgress::~TerminalProgress() {
+TerminalProgress::~TerminalProgress() { End(); }
+
+void TerminalProgress::End() {
     if (shown_) fputs("\r\033[K", stderr);  // leave a clean line for the status text
+    fflush(stderr);
+    shown_ = false;
 }
 
 void TerminalProgress::Progress(const char* what, int done, int total) {

@@ -11,6 +11,8 @@ public:
     TerminalProgress();
     ~TerminalProgress() override;
     void Progress(const char* what, int done, int total) override;
+    // Clears the progress line, so that what follows starts a clean line.
+    void End();
 
 private:
     bool enabled_ = false;

@@ -60,6 +60,11 @@ struct CommandState {
     FILE* ConfigTextFile = nullptr;
     FILE* ImageFile = nullptr;
     char ImageFileName[kPathSize] = {};  // for the write-error message
+    char TextFileName[kPathSize] = {};   // for the write-error message
+    // Set Config: requests the file makes (blocks and trend-log writes) and
+    // those the device has acknowledged so far.
+    uint32_t RequestsPlanned = 0;
+    uint32_t RequestsWritten = 0;
     // Highest block index of each block type; the meter entry follows the model.
     int32_t BlockLastIndex[8] = {0, 7, 7, 7, 7, 7, 62, 0};
 

@@ -36,7 +36,7 @@ bool ReceiveAndProcess(uint32_t timeout_ms) {
 void DrainSocket(uint32_t timeout_ms) {
     bacnet::BacAddress src;
     // Bounded: a peer that never stops talking cannot hold the command here.
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000 && !command::stop_requested; ++i) {
         if (bacnet::DatalinkReceive(&src, receive_buffer.octets, timeout_ms) == 0) return;
     }
 }

@@ -26,7 +26,7 @@ WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previou
         if (!bacnet::InvokeIdFree(invoke_id)) {
             if (command::StopRequested()) {
                 bacnet::FreeInvokeId(invoke_id);
-                return WaitOutcome::kRefused;
+                return WaitOutcome::kStopped;
             }
             if (bacnet::InvokeIdFailed(invoke_id)) {
                 bacnet::FreeInvokeId(invoke_id);

@@ -14,6 +14,7 @@ enum class WaitOutcome {
     kEnded,    // the transaction ended without a mailbox reply (a SimpleACK)
     kRefused,  // an Error, Reject or Abort ended it (CommandError is set)
     kTimeout,  // every retry timed out
+    kStopped,  // the operator stopped the command (CommandError is set)
 };
 
 // Waits up to `receive_ms` per turn for datagrams until the transaction of

@@ -59,6 +59,7 @@ int ReadElementByElement(ReadoutTarget* t) {
     }
     bacnet::ReadAccessSpec* reply = nullptr;
     switch (AwaitRead(id, t, &reply)) {
+        case ReadEnd::kStopped:
         case ReadEnd::kTimeout: return 1;
         case ReadEnd::kRefused: return FailWithReport();
         case ReadEnd::kReply: break;
@@ -79,6 +80,7 @@ int ReadElementByElement(ReadoutTarget* t) {
             return 1;
         }
         switch (AwaitRead(id, t, &reply)) {
+            case ReadEnd::kStopped:
             case ReadEnd::kTimeout: return 1;
             case ReadEnd::kRefused: return FailWithReport();
             case ReadEnd::kReply: break;
@@ -100,6 +102,7 @@ int ReadTrendLogObjectList(ReadoutTarget* t) {
     }
     bacnet::ReadAccessSpec* reply = nullptr;
     switch (AwaitRead(id, t, &reply)) {
+        case ReadEnd::kStopped:
         case ReadEnd::kTimeout:
             return 1;
         case ReadEnd::kRefused:

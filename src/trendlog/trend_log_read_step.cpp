@@ -9,6 +9,8 @@ ReadEnd AwaitRead(uint8_t invoke_id, ReadoutTarget* target, bacnet::ReadAccessSp
     switch (transfer::AwaitReply(invoke_id, kReadoutReceiveMs, &target->second, reply)) {
         case transfer::WaitOutcome::kReply:
             return ReadEnd::kReply;
+        case transfer::WaitOutcome::kStopped:
+            return ReadEnd::kStopped;
         case transfer::WaitOutcome::kTimeout:
             command::FailCommand("Error: TSM Timeout!");
             return ReadEnd::kTimeout;

@@ -22,6 +22,7 @@ enum class ReadEnd {
     kReply,    // the reply is the caller's, to free with FreeReadAccessSpecs
     kRefused,  // an Error, Reject or Abort, or an answer with nothing usable
     kTimeout,  // every retry timed out ("Error: TSM Timeout!" is set)
+    kStopped,  // the operator stopped the command: no fallback, no retry
 };
 
 // Receive wait of one turn of the readout.

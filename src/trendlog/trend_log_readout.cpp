@@ -63,6 +63,7 @@ LogResult ReadWholeTrendLog(ReadoutTarget* t, uint32_t instance) {
     }
     bacnet::ReadAccessSpec* reply = nullptr;
     switch (AwaitRead(id, t, &reply)) {
+        case ReadEnd::kStopped:
         case ReadEnd::kTimeout: return LogResult::kFailed;
         case ReadEnd::kRefused: return LogResult::kRefused;
         case ReadEnd::kReply: break;
@@ -87,6 +88,7 @@ LogResult ReadPropertyByProperty(ReadoutTarget* t, uint32_t instance) {
         }
         bacnet::ReadAccessSpec* reply = nullptr;
         switch (AwaitRead(id, t, &reply)) {
+            case ReadEnd::kStopped:
             case ReadEnd::kTimeout: return LogResult::kFailed;
             case ReadEnd::kRefused: break;
             case ReadEnd::kReply:

@@ -34,16 +34,27 @@ int WriteToDevice(uint32_t index, size_t last) {
         switch (transfer::AwaitReply(id, kWriteReceiveMs, &second, nullptr)) {
             case transfer::WaitOutcome::kTimeout:
             case transfer::WaitOutcome::kRefused:
+            case transfer::WaitOutcome::kStopped:
                 return 1;
             case transfer::WaitOutcome::kEnded:  // the SimpleACK
             case transfer::WaitOutcome::kReply:  // an ACK of another kind ended it as well
                 break;
         }
+        ++g.RequestsWritten;
     }
     return 0;
 }
 
 }  // namespace
+
+uint32_t CountTrendLogWrites() {
+    uint32_t count = 0;
+    const size_t last = LastTrendLogPropertyIndex(TrendLogSettings.DataType);
+    for (size_t i = kFirstWritePropertyIndex; i <= last; ++i) {
+        if (BuildTrendLogValue(TrendLogPropertyTable[i], &working_list) != 0) ++count;
+    }
+    return count;
+}
 
 int WriteTrendLog(uint32_t index) {
     TrendLogTable.entry[0] = TrendLogEntry{kObjectTypeTrendLog, index};

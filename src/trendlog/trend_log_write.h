@@ -9,4 +9,8 @@ namespace tw::trendlog {
 // 0 on success, non-zero on failure.
 int WriteTrendLog(uint32_t index);
 
+// WriteProperty requests WriteTrendLog would send for the trend log just read
+// (the properties the file gives a value).
+uint32_t CountTrendLogWrites();
+
 }  // namespace tw::trendlog

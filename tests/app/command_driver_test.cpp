@@ -40,12 +40,17 @@ TEST(BlockSequence, CountsPerModel) {
     EXPECT_EQ(BlockCount(10), 96);
 }
 
-TEST(BasePath, IsTheTextBeforeTheLastDot) {
+TEST(BasePath, IsTheTextBeforeTheLastDotOfTheFileName) {
     const std::pair<const char*, const char*> cases[] = {
         {"C:\\cfg\\site1.txt", "C:\\cfg\\site1"},
         {"C:\\cfg\\site1.old.txt", "C:\\cfg\\site1.old"},
         {"/home/eng/site", "/home/eng/site"},
         {"/home/eng/site.", "/home/eng/site"},
+        // A dot in a folder name is no extension: "my.dir/site" is not "my".
+        {"my.dir/site", "my.dir/site"},
+        {"/srv/v1.2/site.txt", "/srv/v1.2/site"},
+        {"C:\\cfg.old\\site1", "C:\\cfg.old\\site1"},
+        {".hidden", ""},
         {"", ""},
     };
     for (const auto& [path, base] : cases) {

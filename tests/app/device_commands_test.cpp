@@ -76,6 +76,8 @@ Bytes ReadPropertyAck(uint8_t invoke, const ScriptedDevice& d, uint32_t property
     if (property == 56) {
         bacnet::BacDate date{2015, 3, 5, 4};
         n += bacnet::EncodeApplicationDate(buf + n, sizeof buf - n, date);
+    } else if (property == 75) {  // object-identifier: the device's own
+        n += bacnet::EncodeApplicationObjectId(buf + n, sizeof buf - n, 8, d.instance);
     } else if (d.numbers.count(property) != 0) {
         n += bacnet::EncodeApplicationUnsigned(buf + n, sizeof buf - n, 42);
     } else if (property == 57) {
@@ -192,14 +194,19 @@ TEST_F(DeviceCommands, FindWithNoAnswerDisablesTheDeviceButtons) {
     EXPECT_FALSE(view.buttons_enabled());
 }
 
-TEST_F(DeviceCommands, FindListsLateAnswersButNeverItsOwnDevice) {
+TEST_F(DeviceCommands, FindListsLateAnswersButNeverItsOwnDeviceNorTheWildcard) {
     ScriptedDevice late = Device(5, "127.0.0.5");
     late.answer_from_who_is = 2;  // answers only the second Who-Is
     ScriptedDevice self = Device(bacnet::kLocalDeviceInstance, "127.0.0.1");
-    devices = {late, self};
+    // 4194303 addresses every device; a device announcing it is no target.
+    ScriptedDevice wildcard = Device(bacnet::kWildcardInstance, "127.0.0.7");
+    devices = {late, self, wildcard};
     FindDevices(view);
     EXPECT_EQ(view.devices(), (std::set<std::string>{"5"}));
     EXPECT_EQ(view.status(), "5");
+    uint32_t max_apdu = 0;
+    bacnet::BacAddress a;
+    EXPECT_FALSE(bacnet::GetAddressByDevice(bacnet::kWildcardInstance, &max_apdu, &a));
 }
 
 TEST_F(DeviceCommands, GetInfoShowsSevenLines) {
@@ -287,6 +294,32 @@ TEST_F(DeviceCommands, SetTimeSendsTheLocalClock) {
     EXPECT_EQ(time_syncs[0], (Bytes{0x10, 0x06, 0xA4, 116, 1, 3, 7, 0xB4, 9, 5, 3, 0}));
     EXPECT_FALSE(SetDeviceTime(999));  // never bound: nothing is sent
     EXPECT_EQ(time_syncs.size(), 1u);
+}
+
+TEST_F(DeviceCommands, SetTimeGoesOnlyToTheNamedDevice) {
+    // 1202's cached address holds 1201; a silent device times out; a device
+    // that refuses to name itself is not taken for the one named.
+    ScriptedDevice quiet = Device(77, "127.0.0.77");
+    quiet.silent = true;
+    ScriptedDevice refusing = Device(88, "127.0.0.88");
+    refusing.errors = {75};
+    devices = {Device(1201, "127.0.0.12"), quiet, refusing};
+    FindDevices(view);
+    bacnet::BacAddress at;
+    uint32_t max_apdu = 0;
+    ASSERT_TRUE(bacnet::GetAddressByDevice(1201, &max_apdu, &at));
+    bacnet::AddAddress(1202, 1476, at);
+    SetTimeClock(SundayMorning);
+    command::ResetCommandState();
+    EXPECT_FALSE(SetDeviceTime(1202));
+    EXPECT_STREQ(command::g.StatusMessage, "Error: The device at 127.0.0.12:47808 is 1201, not 1202");
+    command::ResetCommandState();
+    EXPECT_FALSE(SetDeviceTime(77));
+    EXPECT_STREQ(command::g.StatusMessage, "Error: TSM Timeout!");
+    command::ResetCommandState();
+    EXPECT_FALSE(SetDeviceTime(88));
+    EXPECT_STREQ(command::g.StatusMessage, "Error: The device at 127.0.0.88:47808 is not 88");
+    EXPECT_TRUE(time_syncs.empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Check Config and Make HEX over whole files, through the button handlers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,26 +96,101 @@ TEST(CheckConfig, WirelessModelStopsAtEightMeters) {
     EXPECT_EQ(r.status, "Line " + std::to_string(first_trend + 1) + ": Error - Expecting Trend Log");
 }
 
-TEST(MakeHex, FailureLeavesTheLinesWrittenSoFar) {
-    // Break the fifth analog input: the image keeps the general block and
-    // analog inputs 0 to 3.
-    std::vector<std::string> lines = Lines(Example("qtr5100"));
+// Names in the folder: the finished files and nothing left behind.
+std::vector<std::string> FolderEntries(const test::TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(MakeHex, FailureLeavesThePreviousImageUntouched) {
+    // A good image first; then the same file broken at the fifth analog input
+    // (after five blocks were encoded), and at its very last line.
+    const std::string good = Example("qtr5100");
+    test::TempDir dir;
+    ASSERT_TRUE(RunOn(FileCommand::kMakeHex, dir, good).ok);
+    const std::string image = test::ReadFile(dir.File("site.hex"));
+    ASSERT_GT(image.size(), 1000u);
+
+    std::vector<std::string> lines = Lines(good);
     size_t ai4 = FindLine(lines, "Analog Input: 4");
     ASSERT_LT(ai4, lines.size());
-    lines[ai4 + 1] = "  Input Mode : FAST";
+    std::vector<std::string> bad_input = lines;
+    bad_input[ai4 + 1] = "  Input Mode : FAST";
+    std::vector<std::string> bad_last = lines;
+    bad_last.back() = bad_last.back().substr(0, bad_last.back().find(':') + 1) + " x";
+    const std::pair<std::string, size_t> cases[] = {{Join(bad_input, 0, bad_input.size()), ai4 + 2},
+                                                    {Join(bad_last, 0, bad_last.size()), lines.size()}};
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(line);
+        Outcome r = RunOn(FileCommand::kMakeHex, dir, text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status.rfind("Line " + std::to_string(line) + ": Error - ", 0), 0u) << r.status;
+        EXPECT_TRUE(test::ReadFile(dir.File("site.hex")) == image) << "the previous image changed";
+        EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"site.hex", "site.txt"}));
+    }
+}
+
+#ifndef _WIN32
+TEST(MakeHex, FullDiskFailsAndKeepsThePreviousImage) {
+    // /dev/full takes nothing: the image must be refused, never reported made.
+    // A link at the output path to it is refused before anything is written,
+    // and the device node stays.
     test::TempDir dir;
-    Outcome r = RunOn(FileCommand::kMakeHex, dir, Join(lines, 0, lines.size()));
+    std::filesystem::create_symlink("/dev/full", dir.File("site.hex"));
+    Outcome r = RunOn(FileCommand::kMakeHex, dir, Example("qtr5100"));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.status, "Line " + std::to_string(ai4 + 2) +
-                            ": Error - Input Mode must be one of: CURRENT, 0-20MA, 4-20MA, VOLTAGE, RAW, SENSOR, "
-                            "RESISTANCE or DIGITAL");
-    std::vector<std::string> image = Lines(test::ReadFile(dir.File("site.hex")));
-    ASSERT_EQ(image.size(), 5u);
-    for (size_t i = 0; i < image.size(); ++i) {
-        // Block type 0 then 1, indices 0..3: "...2E 21 tt 21 ii 21 00...".
-        std::string expect = i == 0 ? "2E210021002100" : "2E2101210" + std::to_string(i - 1) + "2100";
-        EXPECT_NE(image[i].find(expect), std::string::npos) << i << ": " << image[i];
-        EXPECT_EQ(image[i].back(), '\r');  // CR LF line ends
+    EXPECT_EQ(r.status, "Unable to open file " + dir.File("site") + ".hex for hex output.");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"site.hex", "site.txt"}));
+}
+#endif
+
+TEST(MakeHex, FolderAtTheOutputPathIsRefusedAndStays) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("site.hex"));
+    Outcome r = RunOn(FileCommand::kMakeHex, dir, Example("qtr5100"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, "Unable to open file " + dir.File("site") + ".hex for hex output.");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("site.hex")));
+    EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"site.hex", "site.txt"}));
+}
+
+TEST(ConfigInput, ByteOrderMarkIsSkippedAndOddFilesAreRefused) {
+    test::TempDir dir;
+    // Many Windows editors start UTF-8 text with EF BB BF.
+    Outcome r = RunOn(FileCommand::kCheckConfig, dir, "\xEF\xBB\xBF" + Example("qtr5100mm"));
+    EXPECT_EQ(r.status, "File check ok");
+    Outcome hex = RunOn(FileCommand::kMakeHex, dir, "\xEF\xBB\xBF" + Example("qtr5100"));
+    EXPECT_TRUE(hex.ok) << hex.status;
+    // Only at the start: anywhere else it is text of the line.
+    r = RunOn(FileCommand::kCheckConfig, dir, "# note\n\xEF\xBB\xBF" + Example("qtr5100"));
+    EXPECT_EQ(r.status, "Line 2: Error - Missing ':'");  // the comment mark is not in column 1
+
+    // A device that never ends, a FIFO with no writer, a folder, a file past 16 MB.
+    const std::string big = dir.File("big.txt");
+    test::WriteFile(big, "");
+    std::filesystem::resize_file(big, 16u * 1024 * 1024 + 1);
+    std::filesystem::create_directory(dir.File("folder.txt"));
+    std::vector<std::pair<std::string, const char*>> refused = {
+        {dir.File("folder.txt"), "not a regular file."},
+        {big, "larger than 16 MB."},
+    };
+#ifdef _WIN32
+    refused.push_back({"NUL.txt", "not a regular file."});  // Windows' null device, whatever its extension
+#else
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.txt"));
+    ASSERT_EQ(mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+    refused.push_back({dir.File("zero.txt"), "not a regular file."});
+    refused.push_back({dir.File("fifo.txt"), "not a regular file."});
+#endif
+    for (const auto& [path, why] : refused) {
+        SCOPED_TRACE(path);
+        command::ResetCommandState();
+        cli::HeadlessView view;
+        EXPECT_FALSE(RunFileCommandHandler(FileCommand::kCheckConfig, path, 0, view));
+        EXPECT_EQ(view.status(), "Unable to open file " + path + " for input: " + why);
     }
 }
 

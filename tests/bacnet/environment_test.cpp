@@ -9,6 +9,7 @@
 #include "bacnet/bvlc.h"
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
+#include "bacnet/environment_check.h"
 #include "bacnet/fake_socket.h"
 #include "bacnet/stack_settings.h"
 #include "support/environment_shim.h"
@@ -111,6 +112,41 @@ TEST_F(EnvironmentTest, TransactionSettingsAreCutToTheirWidth) {
     EXPECT_EQ(stack_settings.ApduRetries, 5);
     EXPECT_EQ(stack_settings.FirstInvokeId, 255);
     EXPECT_EQ(err, "BACNET_APDU_TIMEOUT=70000\r\n");
+}
+
+TEST_F(EnvironmentTest, StartUpRefusesValuesOutOfRangeNamingTheVariable) {
+    // ReadEnvironment cuts to the field's width; start-up checks the ranges
+    // first, so that -5 ms or 1000 retries never become a setting.
+    struct Case {
+        const char* name;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"BACNET_APDU_TIMEOUT", "100", true},    {"BACNET_APDU_TIMEOUT", "60000", true},
+        {"BACNET_APDU_TIMEOUT", "0xEA60", true}, {"BACNET_APDU_TIMEOUT", "99", false},
+        {"BACNET_APDU_TIMEOUT", "-5", false},    {"BACNET_APDU_TIMEOUT", "70000", false},
+        {"BACNET_APDU_TIMEOUT", "", false},      {"BACNET_APDU_TIMEOUT", "3000ms", false},
+        {"BACNET_APDU_RETRIES", "0", true},      {"BACNET_APDU_RETRIES", "10", true},
+        {"BACNET_APDU_RETRIES", "11", false},    {"BACNET_APDU_RETRIES", "1000", false},
+        {"BACNET_IP_PORT", "1", true},           {"BACNET_IP_PORT", "0xBAC0", true},
+        {"BACNET_IP_PORT", "0", false},          {"BACNET_IP_PORT", "65536", false},
+        {"BACNET_IP_PORT", "abc", false},
+    };
+    char why[160];
+    EXPECT_TRUE(CheckEnvironment(why, sizeof why));  // nothing set
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.text);
+#ifdef _WIN32
+        if (c.text[0] == '\0') continue;  // Windows holds no variable with an empty value
+#endif
+        setenv(c.name, c.text, 1);
+        why[0] = '\0';
+        EXPECT_EQ(CheckEnvironment(why, sizeof why), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(std::string(why).rfind(std::string(c.name) + " must be a whole number from ", 0), 0u) << why;
+        }
+        unsetenv(c.name);
+    }
 }
 
 TEST_F(EnvironmentTest, InvokeIdWhoseLowBitsAreZeroStartsAtOne) {

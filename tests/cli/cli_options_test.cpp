@@ -24,7 +24,7 @@ TEST(CommandLine, AcceptsEveryCommandWithItsArguments) {
     EXPECT_EQ(get.device, 35u);
     EXPECT_EQ(get.file, "site.txt");
     EXPECT_EQ(get.address, "127.0.0.2:47808");
-    CliOptions set = Parse({"--interface=127.0.0.5", "--port", "47809", "set", "4194303", "x"});
+    CliOptions set = Parse({"--interface=127.0.0.5", "--port", "47809", "set", "4194302", "x"});
     EXPECT_EQ(set.command, CliCommand::kSet);
     EXPECT_EQ(set.interface, "127.0.0.5");
     EXPECT_EQ(set.port, "47809");
@@ -42,6 +42,14 @@ TEST(CommandLine, RefusesMalformedLines) {
         {"info", "12x"},
         {"info", "-1"},
         {"info", "4194304"},
+        {"set", "4194303", "x.txt"},  // the wildcard is every device
+        {"get", "1", "x", "--address", "127.0.0.2:"},
+        {"get", "1", "x", "--address", "127.0.0.2:0"},
+        {"get", "1", "x", "--address", "127.0.0.256"},
+        {"find", "--port", "abc"},
+        {"find", "--port", "0"},
+        {"find", "--port", "65536"},
+        {"find", "--port=-1"},
         {"get", "1201"},
         {"find", "--bogus"},
         {"--address"},

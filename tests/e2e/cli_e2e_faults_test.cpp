@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,17 +50,25 @@ TEST_F(CliFaultTest, SilentControllerEndsGetConfigAfterTheRetries) {
     test::CliResult r =
         ExpectFailure({"get", "1201", "x.txt", "--address", SimAddress()}, "Error: TSM Timeout!", kShortTimeout);
     EXPECT_EQ(r.Lines().size(), 1u) << TW_CLI_DUMP(r);
-    // The first block was asked for twice (one retry), then nothing more.
-    ASSERT_TRUE(sim_.WaitFor("1201: ConfirmedPrivateTransfer read block 0:0 (ignored)\n")) << sim_.Output();
-    EXPECT_EQ(test::CountOf(sim_.Output(), "ConfirmedPrivateTransfer"), 2u) << sim_.Output();
+    // The identity was asked for twice (one retry), then nothing more.
+    const std::string asked = "1201: ReadProperty device 1201 object-identifier (ignored)\n";
+    ASSERT_TRUE(sim_.WaitFor(asked)) << sim_.Output();
+    EXPECT_EQ(test::CountOf(sim_.Output(), asked), 2u) << sim_.Output();
+    EXPECT_EQ(test::CountOf(sim_.Output(), "ConfirmedPrivateTransfer"), 0u) << sim_.Output();
+    EXPECT_FALSE(std::filesystem::exists(File("x.txt")));
 }
 
-TEST_F(CliFaultTest, ControllerFallingSilentEndsSetConfig) {
+TEST_F(CliFaultTest, ControllerFallingSilentEndsSetConfigSayingHowFarItGot) {
     const std::string example = CopyExample("qtr5100");
-    StartSim({"--device", SimDevice(1201), "--silent-after", "5"}, {1201});
-    ExpectFailure({"set", "1201", example}, "Error: TSM Timeout!", kShortTimeout);
-    // The blocks acknowledged before stay written.
+    // The identity read, five blocks, then silence.
+    StartSim({"--device", SimDevice(1201), "--silent-after", "6"}, {1201});
+    test::CliResult r = ExpectFailure({"set", "1201", example}, "Error: TSM Timeout!", kShortTimeout);
     EXPECT_EQ(test::CountOf(sim_.Output(), " result 0\n"), 5u) << sim_.Output();
+    // 33 blocks and the file's 216 trend-log writes were planned.
+    const std::string said = "the controller now holds part of this configuration: run Set Config again\n";
+    EXPECT_EQ(r.err.rfind("5 of ") == std::string::npos ? std::string() : r.err.substr(r.err.rfind("5 of ")),
+              "5 of 249 requests written; " + said)
+        << TW_CLI_DUMP(r);
 }
 
 // ---- Refusals that end the command with their own text ----
@@ -91,12 +100,12 @@ TEST_F(CliFaultTest, ErrorOnTheObjectListEndsGetConfigWithItsReport) {
     // fallback fails too, and its report is the status.
     const std::string example = CopyExample("qtr5100");
     StartSim({"--device", SimDevice(1201), "--config", File(example), "--error-property", "object-list"}, {1201});
+    test::WriteFile(File("x.txt"), "the previous backup\r\n");
     ExpectFailure({"get", "1201", "x.txt"}, "Error: Received ERROR response 2:32");
     EXPECT_NE(sim_.Output().find("ReadProperty device 1201 object-list[0]\n"), std::string::npos) << sim_.Output();
-    // The blocks read before stay in the file.
-    const std::string text = Read("x.txt");
-    EXPECT_NE(text.find("Digital Output: 7\r\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Trend Log: "), std::string::npos) << text;
+    // The blocks were read, but a failed command leaves the previous file.
+    EXPECT_NE(sim_.Output().find("read block 4:7\n"), std::string::npos) << sim_.Output();
+    EXPECT_EQ(Read("x.txt"), "the previous backup\r\n");
 }
 
 struct BlockFaultCase {
@@ -172,9 +181,11 @@ TEST_F(CliFaultTest, ReadoutKeepsTheFirstHundredTrendLogs) {
 
 // ---- Ctrl-C ----
 
-TEST_F(CliFaultTest, CtrlCStopsGetConfigAndClosesThePartialFile) {
-    // Three blocks answered, then a request that would wait 40 s for its retries.
-    StartSim({"--device", SimDevice(1201), "--silent-after", "3"}, {1201});
+TEST_F(CliFaultTest, CtrlCStopsGetConfigAndKeepsThePreviousFile) {
+    // The identity and three blocks answered, then a request that would wait
+    // 40 s for its retries.
+    StartSim({"--device", SimDevice(1201), "--silent-after", "4"}, {1201});
+    test::WriteFile(File("x.txt"), "the previous backup\r\n");
     test::CliProcess tool;
     ASSERT_TRUE(tool.Start(MakeRun({"get", "1201", "x.txt", "--address", SimAddress()},
                                    {{"BACNET_APDU_TIMEOUT", "10000"}, {"BACNET_APDU_RETRIES", "3"}})));
@@ -185,13 +196,11 @@ TEST_F(CliFaultTest, CtrlCStopsGetConfigAndClosesThePartialFile) {
     EXPECT_FALSE(r.timed_out) << "still running after Ctrl-C";
     EXPECT_EQ(r.status, 1) << TW_CLI_DUMP(r);
     EXPECT_EQ(r.Lines(), std::vector<std::string>{"Error: Command stopped by the operator"}) << TW_CLI_DUMP(r);
-    // What was retrieved before is in the file, whole.
-    const std::string text = Read("x.txt");
-    EXPECT_EQ(text.rfind("Controller Type", 0), 0u) << text;
-    EXPECT_NE(text.find("\r\nAnalog Input: 1\r\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Analog Input: 2"), std::string::npos) << text;
-    ASSERT_GE(text.size(), 2u);
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+    // The previous file as it was, and no piece of the new one beside it.
+    EXPECT_EQ(Read("x.txt"), "the previous backup\r\n");
+    for (const auto& e : std::filesystem::directory_iterator(File(""))) {
+        EXPECT_EQ(e.path().filename().string().rfind("x.txt.", 0), std::string::npos) << e.path();
+    }
 }
 
 }  // namespace

@@ -71,14 +71,17 @@ bool CliProcess::Start(const CliRun& run) {
     const std::string out_path = streams_.File("stdout");
     const std::string err_path = streams_.File("stderr");
     const std::string cwd = run.cwd.empty() ? std::string(".") : run.cwd;
+    const std::string terminal = run.terminal;
 
     deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.time_limit_ms);
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = terminal.empty() ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                   : open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        int err = terminal.empty() ? open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                                   : open(terminal.c_str(), O_RDWR | O_NOCTTY);
         if (in < 0 || out < 0 || err < 0 || chdir(cwd.c_str()) != 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);

@@ -25,6 +25,9 @@ struct CliRun {
     std::vector<std::pair<std::string, std::string>> env;
     std::string cwd;  // working directory: relative FILEs and address_cache
     int time_limit_ms = 20000;
+    // When set: a terminal (the far end of a pty) that receives standard
+    // output and error both, as an operator sees them; they are then not kept.
+    std::string terminal;
 };
 
 struct CliResult {
