@@ -136,6 +136,17 @@ else
   fail "check names the failing last line" "status $rc, output:"$'\n'"$out"
 fi
 
+# A file that fails leaves the previous image as it was, and no temporary
+# file beside it.
+printf 'previous\r\n' >"$work/client/broken.hex"
+run hex-broken hex broken.txt
+leftovers=$(ls "$work/client" | grep -c '^broken\.hex\.' || true)
+if [ "$rc" = 1 ] && [ "$(cat "$work/client/broken.hex")" = $'previous\r' ] && [ "$leftovers" = 0 ]; then
+  pass "a failed hex keeps the previous image"
+else
+  fail "a failed hex keeps the previous image" "status $rc, $leftovers temporary files, output:"$'\n'"$out"
+fi
+
 # Network commands against one simulated controller.
 if start_sim --device "$device@$device_ip" --model QTR-5100MM --trend-logs 12; then
   pass "simulator starts"
