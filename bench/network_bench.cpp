@@ -6,13 +6,9 @@
 // socket drains the commands make on purpose.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_process.h"
+
 namespace {
+
+using tw::bench::EnterPrivateNetwork;
+using tw::bench::Now;
+using tw::bench::Spawn;
 
 const std::string kBin = TW_BINARY_DIR;
 const std::string kSrc = TW_SOURCE_DIR;
@@ -34,22 +36,6 @@ constexpr int kTrendLogs = 40;
 constexpr int kBlocks = 96;         // QTR-5100MM
 constexpr int kTrendLogWrites = 27;  // properties written per trend log
 constexpr int kRuns = 3;
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-bool EnterPrivateNetwork() {
-    if (unshare(CLONE_NEWNET) != 0) return false;
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq ifr{};
-    strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags = static_cast<short>(ifr.ifr_flags | IFF_UP);
-    ok = ok && ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    if (fd >= 0) close(fd);
-    return ok;
-}
 
 // The MM example with 40 trend logs: groups 0 (no D-OZAVO MULTI then), and
 // trend logs 12 to 39 copied from the first ones with new numbers.
@@ -83,26 +69,6 @@ std::string FortyTrendLogConfig() {
         for (size_t k = 1; k < src.size(); ++k) text += src[k] + "\n";
     }
     return text;
-}
-
-pid_t Spawn(const std::vector<std::string>& args, int out_fd, const std::vector<std::string>& env_extra) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // The extra settings first: getenv takes the first of two equal names.
-    std::vector<std::string> env_store = env_extra;
-    for (char** e = environ; *e != nullptr; ++e) env_store.push_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env_store) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    if (out_fd >= 0) posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return pid;
 }
 
 // Runs the tool to the end; returns its wall time, or -1 when it failed.

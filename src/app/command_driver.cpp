@@ -162,6 +162,7 @@ void RunSequence(uint32_t* planned) {
     const bool check_only = !network && g.ImageKind != command::kImageHex;
     uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
+    g.StatusMessage[0] = '\0';  // a failure always leaves its own text here
     int type = config::kBlockGeneral;
     int index = 0;
     uint8_t pending = 0;

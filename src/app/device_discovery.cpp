@@ -7,18 +7,13 @@
 #include "bacnet/client_services.h"
 #include "bacnet/limits.h"
 #include "bacnet/local_device.h"
+#include "bacnet/platform_socket.h"
 #include "command/command_state.h"
 #include "transfer/network_turn.h"
 
 namespace tw::app {
 
 DiscoveryState discovery;
-
-namespace {
-// Datagrams handled in one cycle after its first, at most: a flood cannot
-// stretch a search.
-constexpr int kMaxExtraPerCycle = 64;
-}  // namespace
 
 void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src) {
     bacnet::IAmData iam;
@@ -29,46 +24,72 @@ void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src) {
     bacnet::AddAddress(iam.device_instance, iam.max_apdu, src);
     if (iam.device_instance == bacnet::LocalDeviceInstance()) return;
     discovery.NewDeviceFlag = true;
-    if (discovery.announced_count < kMaxAnnounced) discovery.announced[discovery.announced_count++] = iam.device_instance;
+    if (discovery.announced_count < kMaxAnnounced) discovery.announced[discovery.announced_count++] = {iam.device_instance, src};
 }
+
+namespace {
+
+// Lists every device announced since the last look; the status line shows
+// the last one added.
+void ListAnnounced(DialogView& view) {
+    if (!discovery.NewDeviceFlag) return;
+    for (size_t i = 0; i < discovery.announced_count; ++i) {
+        const DiscoveryState::Announcement& a = discovery.announced[i];
+        discovery.found.emplace(a.instance, a.address);
+        std::string text = std::to_string(a.instance);
+        if (!view.DeviceListContains(text)) {
+            view.AddDevice(text);
+            view.ShowStatus(text);
+        }
+    }
+    discovery.announced_count = 0;
+    discovery.NewDeviceFlag = false;
+}
+
+}  // namespace
 
 void FindDevices(DialogView& view) {
     view.ClearDeviceList();
-    discovery.WhoIsPending = true;
     view.EnableDeviceButtons(false);
+    discovery.found.clear();
     // An announcement heard before the search (while another command waited)
     // is listed by it too, the most recent one only.
     if (discovery.announced_count > 1) {
         discovery.announced[0] = discovery.announced[discovery.announced_count - 1];
         discovery.announced_count = 1;
     }
+    ListAnnounced(view);
 
-    for (int cycle = 0; cycle < kSearchCycles && !command::stop_requested; ++cycle) {
-        if (cycle == 10) discovery.WhoIsPending = true;
-        if (transfer::ReceiveAndProcess(kSearchCycleMs)) {
-            for (int i = 0; i < kMaxExtraPerCycle && transfer::ReceiveAndProcess(0); ++i) {
-            }
-        }
-        if (discovery.WhoIsPending) {
+    // The window is kept by the clock, not by counting waits: on a busy
+    // network every wait ends early, and answers that trickle in late must
+    // still be heard. Each turn handles one datagram or reaches the next
+    // moment of the window, so the turn bound only limits a flood.
+    const uint64_t start = bacnet::NowMs();
+    bacnet::SendWhoIs();
+    discovery.WhoIsPending = true;
+    for (int turn = 0; turn < transfer::kMaxDatagramsPerWait && command::stop_requested == 0; ++turn) {
+        const uint64_t elapsed = bacnet::NowMs() - start;
+        if (elapsed >= kSearchMs) break;
+        if (discovery.WhoIsPending && elapsed >= kSecondWhoIsMs) {
             discovery.WhoIsPending = false;
             bacnet::SendWhoIs();
         }
-        if (discovery.NewDeviceFlag) {
-            for (size_t i = 0; i < discovery.announced_count; ++i) {
-                std::string text = std::to_string(discovery.announced[i]);
-                if (!view.DeviceListContains(text)) {
-                    view.AddDevice(text);
-                    view.ShowStatus(text);
-                }
-            }
-            discovery.announced_count = 0;
-            discovery.NewDeviceFlag = false;
-        }
+        const uint64_t until = discovery.WhoIsPending ? kSecondWhoIsMs : kSearchMs;
+        transfer::ReceiveAndProcess(static_cast<uint32_t>(until > elapsed ? until - elapsed : 0));
+        ListAnnounced(view);
     }
+    discovery.WhoIsPending = false;
 
     if (view.DeviceCount() == 0) return;
     view.SelectDevice(0);
     view.EnableDeviceButtons(true);
+}
+
+bool FoundDeviceAddress(uint32_t instance, bacnet::BacAddress* address) {
+    auto it = discovery.found.find(instance);
+    if (it == discovery.found.end()) return false;
+    *address = it->second;
+    return true;
 }
 
 }  // namespace tw::app

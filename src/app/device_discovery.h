@@ -4,24 +4,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "app/dialog_view.h"
 #include "bacnet/bac_address.h"
 
 namespace tw::app {
 
-constexpr int kSearchCycles = 20;
-constexpr uint32_t kSearchCycleMs = 100;
+// A search is a window by the monotonic clock: the first Who-Is at once, the
+// second at 1 s, and every datagram that arrives until 2 s handled.
+constexpr uint32_t kSearchMs = 2000;
+constexpr uint32_t kSecondWhoIsMs = 1000;
 constexpr size_t kMaxAnnounced = 256;
 
 struct DiscoveryState {
     bool NewDeviceFlag = false;
     char AnnouncedInstanceText[11] = {};  // the most recent accepted I-Am, "%u"
-    bool WhoIsPending = false;
-    // Every announcement since the last search cycle looked, so that a burst
-    // of answers is listed whole and not one per cycle.
-    uint32_t announced[kMaxAnnounced] = {};
+    bool WhoIsPending = false;  // the second Who-Is of the search is still to go
+    // Every announcement since the search last looked (it looks after each
+    // datagram, so this rarely holds more than one).
+    struct Announcement {
+        uint32_t instance = 0;
+        bacnet::BacAddress address;
+    };
+    Announcement announced[kMaxAnnounced] = {};
     size_t announced_count = 0;
+    // Where each device of the last search answered from. The address cache
+    // holds 255 bindings; a site may have more controllers than that.
+    std::map<uint32_t, bacnet::BacAddress> found;
 };
 
 extern DiscoveryState discovery;
@@ -32,5 +42,9 @@ void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src);
 
 // Handler of the Find Devices button.
 void FindDevices(DialogView& view);
+
+// The address a device of the last search answered from; false when the
+// search did not list it.
+bool FoundDeviceAddress(uint32_t instance, bacnet::BacAddress* address);
 
 }  // namespace tw::app

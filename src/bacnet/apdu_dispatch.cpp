@@ -15,6 +15,10 @@ constexpr uint8_t kFlagMoreFollows = 0x04;
 constexpr uint8_t kFlagSegmentedResponseAccepted = 0x02;
 constexpr uint8_t kFlagSentByServer = 0x01;
 
+// Replies (SimpleACK, ComplexACK, Error, Reject, Abort) reach their handlers
+// only when they answer a request of ours from the station it went to; the
+// rest is dropped unanswered, whatever its invoke ID.
+
 // Services answered with a SimpleACK and with a ComplexACK.
 constexpr uint32_t kSimpleAckServices = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 5 | 1u << 8 | 1u << 9 | 1u << 11 |
                                         1u << 15 | 1u << 16 | 1u << 17 | 1u << 19 | 1u << 20 | 1u << 22 |
@@ -71,7 +75,7 @@ void DispatchSimpleAck(const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 3) return;
     uint8_t invoke_id = apdu[1];
     uint8_t service = apdu[2];
-    if (!InSet(kSimpleAckServices, service)) return;
+    if (!InSet(kSimpleAckServices, service) || !TransactionAwaits(invoke_id, src)) return;
     SimpleAckFn handler = g_handlers.AckHandlerTable[service].simple;
     if (handler != nullptr) handler(src, invoke_id);
     FreeInvokeId(invoke_id);
@@ -91,7 +95,7 @@ void DispatchComplexAck(const BacAddress& src, const uint8_t* apdu, size_t len) 
         pos = 4;
     }
     uint8_t service = apdu[pos++];
-    if (!InSet(kComplexAckServices, service)) return;
+    if (!InSet(kComplexAckServices, service) || !TransactionAwaits(h.invoke_id, src)) return;
     ComplexAckFn handler = g_handlers.AckHandlerTable[service].complex;
     if (handler != nullptr) handler(apdu + pos, len - pos, src, h);
     FreeInvokeId(h.invoke_id);
@@ -122,19 +126,20 @@ void DispatchError(const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (n == 0) return;
     pos += n;
     if (ReadEnumerated(apdu + pos, len - pos, &error_code) == 0) return;
+    if (!TransactionAwaits(invoke_id, src)) return;
     ErrorFn handler = service < kConfirmedServiceCount ? g_handlers.ErrorHandlerTable[service] : nullptr;
     if (handler != nullptr) handler(src, invoke_id, error_class, error_code);
     FreeInvokeId(invoke_id);
 }
 
 void DispatchReject(const BacAddress& src, const uint8_t* apdu, size_t len) {
-    if (len < 3) return;
+    if (len < 3 || !TransactionAwaits(apdu[1], src)) return;
     if (g_handlers.RejectHandler != nullptr) g_handlers.RejectHandler(src, apdu[1], apdu[2]);
     FreeInvokeId(apdu[1]);
 }
 
 void DispatchAbort(const BacAddress& src, const uint8_t* apdu, size_t len) {
-    if (len < 3) return;
+    if (len < 3 || !TransactionAwaits(apdu[1], src)) return;
     bool sent_by_server = (apdu[0] & kFlagSentByServer) != 0;
     if (g_handlers.AbortHandler != nullptr) g_handlers.AbortHandler(src, apdu[1], apdu[2], sent_by_server);
     FreeInvokeId(apdu[1]);

@@ -16,6 +16,7 @@ DatalinkState datalink;
 namespace {
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+constexpr int kAddressInUse = 10048;
 bool cleanup_registered = false;
 bool socket_library_started = false;  // so that every startup meets one shutdown
 
@@ -54,10 +55,7 @@ uint32_t SubnetMaskOf(uint32_t address) {
     return kAllOnes;
 }
 
-void ComputeBroadcastAddress() {
-    uint32_t mask = SubnetMaskOf(datalink.own_address);
-    datalink.broadcast_address = (datalink.own_address & mask) | ~mask;
-}
+void ComputeBroadcastAddress() { datalink.broadcast_address = BroadcastAddressOf(datalink.own_address); }
 
 void PrintStartupFailure(const char* what) {
     int code = Sockets().last_error();
@@ -65,37 +63,76 @@ void PrintStartupFailure(const char* what) {
     fflush(stdout);
 }
 
-// Opens one socket bound to address and the own port. The send socket also
-// gets SO_BROADCAST; the receive-only broadcast socket does not need it.
-SocketHandle OpenBoundSocket(uint32_t address, bool for_sending) {
+// Closes the socket after saying that it could not be bound; kNoSocket.
+SocketHandle BindFailed(SocketHandle* s, uint32_t address) {
+    char text[16];
+    FormatDottedAddress(address, text, sizeof text);
+    fprintf(stderr, "bip: failed to bind to %s port %hu\n", text, static_cast<unsigned short>(PortToHost(datalink.port)));
+    CloseSocket(s);
+    return kNoSocket;
+}
+
+// A UDP socket with one option set (`refused` is said when the system
+// refuses it) and the large receive buffer. kNoSocket after saying why.
+SocketHandle OpenWithOption(bool (*set_option)(SocketHandle), const char* refused) {
     const SocketOps& ops = Sockets();
     SocketHandle s = ops.open_udp();
     if (s == kNoSocket) {
         fprintf(stderr, "bip: failed to allocate a socket.\n");
         return kNoSocket;
     }
-    if (!ops.set_reuse_address(s)) {
-        fprintf(stderr, "bip: failed to set REUSEADDR socket option.\n");
+    if (!set_option(s)) {
+        fputs(refused, stderr);
         CloseSocket(&s);
         return kNoSocket;
     }
-    if (for_sending && !ops.set_broadcast(s)) {
-        fprintf(stderr, "bip: failed to set BROADCAST socket option.\n");
-        CloseSocket(&s);
-        return kNoSocket;
+    if (ops.set_receive_buffer != nullptr) ops.set_receive_buffer(s, kReceiveBufferBytes);
+    return s;
+}
+
+// The own socket: bound to the own address and port without sharing them,
+// so that no other program's socket can take the replies to our requests.
+// When another program holds them, a free port on the same address carries
+// our requests and their replies (a device answers a confirmed request to
+// the port it came from); broadcasts still reach us on the broadcast socket.
+SocketHandle OpenOwnSocket(uint32_t address) {
+    const SocketOps& ops = Sockets();
+    SocketHandle s = OpenWithOption(ops.set_broadcast, "bip: failed to set BROADCAST socket option.\n");
+    if (s == kNoSocket) return kNoSocket;
+    if (ops.bind(s, address, datalink.port)) {
+        datalink.local_port = datalink.port;
+        return s;
     }
-    if (!ops.bind(s, address, datalink.port)) {
-        char text[16];
-        FormatDottedAddress(address, text, sizeof text);
-        fprintf(stderr, "bip: failed to bind to %s port %hu\n", text,
-                static_cast<unsigned short>(PortToHost(datalink.port)));
-        CloseSocket(&s);
-        return kNoSocket;
+    const bool taken = ops.last_error() == kAddressInUse;
+    uint16_t held = 0;
+    if (!taken || !datalink.allow_other_port || !ops.bind(s, address, 0) || ops.local_port == nullptr ||
+        !ops.local_port(s, &held) || held == 0) {
+        return BindFailed(&s, address);
     }
+    datalink.local_port = held;
+    char text[16];
+    FormatDottedAddress(address, text, sizeof text);
+    fprintf(stderr, "UDP port %u on %s is in use; using port %u\n", static_cast<unsigned>(PortToHost(datalink.port)),
+            text, static_cast<unsigned>(PortToHost(held)));
+    return s;
+}
+
+// The receive-only socket on the broadcast address and the BACnet/IP port,
+// shared with every other program there: each of them hears each broadcast.
+SocketHandle OpenBroadcastSocket(uint32_t address) {
+    const SocketOps& ops = Sockets();
+    SocketHandle s = OpenWithOption(ops.set_reuse_address, "bip: failed to set REUSEADDR socket option.\n");
+    if (s == kNoSocket) return kNoSocket;
+    if (!ops.bind(s, address, datalink.port)) return BindFailed(&s, address);
     return s;
 }
 
 }  // namespace
+
+uint32_t BroadcastAddressOf(uint32_t address) {
+    uint32_t mask = SubnetMaskOf(address);
+    return (address & mask) | ~mask;
+}
 
 void ResetDatalink() {
     DatalinkCleanup();
@@ -142,14 +179,14 @@ bool DatalinkInit(const char* iface) {
     }
     if (datalink.broadcast_address == 0) ComputeBroadcastAddress();
 
-    datalink.socket = OpenBoundSocket(datalink.own_address, true);
+    datalink.socket = OpenOwnSocket(datalink.own_address);
     if (datalink.socket == kNoSocket) return false;
     // With a host mask the broadcast address is the own address; a second
     // socket on it would take unicasts away from the first. Where the bound
     // socket hears broadcasts itself (Windows, which also refuses a bind to a
     // broadcast address), one socket serves.
     if (datalink.broadcast_address != datalink.own_address && !ops.bound_socket_hears_broadcasts()) {
-        datalink.broadcast_socket = OpenBoundSocket(datalink.broadcast_address, false);
+        datalink.broadcast_socket = OpenBroadcastSocket(datalink.broadcast_address);
         if (datalink.broadcast_socket == kNoSocket) {
             CloseSocket(&datalink.socket);
             return false;
@@ -210,10 +247,12 @@ int RegisterForeignDevice(uint16_t time_to_live) {
     datalink.bbmd_port = datalink.configured_bbmd_port;
     uint8_t message[6];
     size_t len = EncodeRegisterForeignDevice(message, sizeof message, time_to_live);
-    return DatalinkSendRaw(message, len, datalink.bbmd_address, datalink.bbmd_port);
+    int sent = DatalinkSendRaw(message, len, datalink.bbmd_address, datalink.bbmd_port);
+    datalink.registration_pending = sent > 0;
+    return sent;
 }
 
-void DatalinkGetMyAddress(BacAddress* address) { *address = MakeBipAddress(datalink.own_address, datalink.port); }
+void DatalinkGetMyAddress(BacAddress* address) { *address = MakeBipAddress(datalink.own_address, datalink.local_port); }
 
 void DatalinkGetBroadcastAddress(BacAddress* address) {
     *address = MakeBipAddress(datalink.broadcast_address, datalink.port);

@@ -36,8 +36,16 @@ uint16_t DatalinkReceive(BacAddress* src, uint8_t* buf, uint32_t timeout_ms);
 // Makes the BBMD that the environment named the foreign-device target and
 // sends it a Register-Foreign-Device; returns the send result.
 int RegisterForeignDevice(uint16_t time_to_live);
+// Waits up to timeout_ms for the BBMD's BVLC-Result to the registration
+// just sent; says on standard error when it refuses or does not answer.
+// True when it accepted. Foreign-device mode stays in force either way.
+bool AwaitRegistrationResult(uint32_t timeout_ms);
 // The BBMD for RegisterForeignDevice (network byte order).
 void SetBbmdAddress(uint32_t address, uint16_t port);
+
+// The directed broadcast address of the subnet that holds `address` (the
+// adapter's mask; all ones when no adapter holds it).
+uint32_t BroadcastAddressOf(uint32_t address);
 
 // This node's own B/IP address and the local broadcast address.
 void DatalinkGetMyAddress(BacAddress* address);

@@ -25,7 +25,7 @@ Dotted DottedOf(uint32_t address) {
 }
 
 bool IsThisNode(uint32_t address, uint16_t port) {
-    return address == datalink.own_address && port == datalink.port;
+    return address == datalink.own_address && port == datalink.local_port;
 }
 
 void SendResult(uint16_t code, uint32_t address, uint16_t port) {
@@ -252,7 +252,10 @@ uint16_t HandleBvll(BacAddress* src, uint8_t* buf, size_t received, uint32_t sen
             if (len != 0 && duties) ForwardOriginalBroadcast(buf, len, sender, sender_port);
             return len;
         }
-        default:  // BVLC-Result, the two acks, unknown functions
+        case kBvlcResult:
+            if (npdu_len >= 2) NoteBvlcResult(GetBig16(payload), sender, sender_port);
+            return 0;
+        default:  // the two acks, unknown functions
             return 0;
     }
 }

@@ -18,13 +18,14 @@ constexpr uint16_t kDefaultPort = 47808;  // 0xBAC0
 // A number with base detection: decimal, 0x hexadecimal, leading 0 octal.
 long EnvironmentNumber(const char* text) { return strtol(text, nullptr, 0); }
 
+constexpr long kDefaultTimeToLive = 60000;
 void RegisterWithBbmd() {
     long port = kDefaultPort;
     if (const char* text = getenv("BACNET_BBMD_PORT")) {
         port = EnvironmentNumber(text);
         if (port > 65535) port = kDefaultPort;
     }
-    long time_to_live = 60000;
+    long time_to_live = kDefaultTimeToLive;
     if (const char* text = getenv("BACNET_BBMD_TIMETOLIVE")) {
         time_to_live = EnvironmentNumber(text);
         if (time_to_live > 65535) time_to_live = 65535;
@@ -41,7 +42,10 @@ void RegisterWithBbmd() {
     SetBbmdAddress(address, PortToNetwork(static_cast<uint16_t>(port)));
     if (RegisterForeignDevice(static_cast<uint16_t>(time_to_live)) < 0) {
         fprintf(stderr, "FAILED to Register with BBMD at %s \n", text);
+        return;
     }
+    // Before the first broadcast goes to it: a refusal is said at once.
+    AwaitRegistrationResult(stack_settings.ApduTimeout);
 }
 
 }  // namespace

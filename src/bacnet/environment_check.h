@@ -17,6 +17,8 @@ constexpr EnvironmentRange kEnvironmentRanges[] = {
     {"BACNET_APDU_TIMEOUT", 100, 60000},
     {"BACNET_APDU_RETRIES", 0, 10},
     {"BACNET_IP_PORT", 1, 65535},
+    // Sent as 16 bits; 0 would ask the BBMD to forget this node at once.
+    {"BACNET_BBMD_TIMETOLIVE", 1, 65535},
 };
 
 // True when every variable of kEnvironmentRanges that is set holds a whole

@@ -49,9 +49,29 @@ bool SetBroadcast(SocketHandle s) {
 bool Bind(SocketHandle s, uint32_t address, uint16_t port) {
     FakeSocketRecord* r = FindSocket(s);
     if (fake.bind_calls++ == fake.fail_bind_at || r == nullptr) return false;
+    // As the system does: an address and port held by another open socket
+    // is shared only when both asked for it; port 0 takes a free port.
+    if (port == 0) {
+        port = fake.next_free_port++;
+    } else {
+        for (const FakeSocketRecord& other : fake.sockets) {
+            if (other.open && other.bound && other.handle != s && other.address == address && other.port == port &&
+                !(other.reuse_address && r->reuse_address)) {
+                fake.error_code = 10048;
+                return false;
+            }
+        }
+    }
     r->bound = true;
     r->address = address;
     r->port = port;
+    return true;
+}
+
+bool LocalPort(SocketHandle s, uint16_t* port) {
+    FakeSocketRecord* r = FindSocket(s);
+    if (r == nullptr || !r->bound) return false;
+    *port = r->port;
     return true;
 }
 
@@ -68,6 +88,7 @@ int ReceiveFrom(SocketHandle, uint8_t* buf, size_t cap, uint32_t* address, uint1
     if (fake.inbox.empty()) return -1;
     FakeDatagram d = std::move(fake.inbox.front());
     fake.inbox.pop_front();
+    fake.now_ms += fake.ms_per_datagram;
     size_t n = d.data.size() < cap ? d.data.size() : cap;
     for (size_t i = 0; i < n; ++i) buf[i] = d.data[i];
     *address = d.address;
@@ -140,7 +161,9 @@ constexpr SocketOps kFakeOps = {
     .open_udp = OpenUdp,
     .set_reuse_address = SetReuseAddress,
     .set_broadcast = SetBroadcast,
+    .set_receive_buffer = nullptr,
     .bind = Bind,
+    .local_port = LocalPort,
     .wait_readable = WaitReadable,
     .receive_from = ReceiveFrom,
     .send_to = SendTo,

@@ -59,12 +59,16 @@ struct FakeSocketState {
     // A wait that finds the inbox empty lets the fake clock run on by its
     // timeout, so that time-outs and retries happen without real waiting.
     bool advance_clock_on_idle_wait = false;
+    // Each datagram received lets the fake clock run on by this much, as a
+    // steady stream of traffic would.
+    uint32_t ms_per_datagram = 0;
     // Called for every datagram sent, after it was captured: a scripted peer
     // answers here by queueing datagrams.
     void (*on_send)(const FakeDatagram& sent) = nullptr;
 
     int open_calls = 0;
     int bind_calls = 0;
+    uint16_t next_free_port = 0xC350;  // what a bind to port 0 gets next (network order as held)
     bool started = false;
 };
 

@@ -32,9 +32,22 @@ struct SocketOps {
     int (*last_error)();
 
     SocketHandle (*open_udp)();
+    // Lets several sockets hold one address and port, so that every copy of
+    // the program hears the broadcasts. Only the receive-only broadcast
+    // socket asks for it: the socket that sends requests must own its
+    // address and port, or another socket would take its replies.
     bool (*set_reuse_address)(SocketHandle socket);
     bool (*set_broadcast)(SocketHandle socket);
+    // Asks for a receive queue of at least `bytes`, past the ordinary limit
+    // where the system allows it. False when the system refused; the socket
+    // then keeps a smaller queue and works on. May be nullptr (a fake).
+    bool (*set_receive_buffer)(SocketHandle socket, uint32_t bytes);
+    // Port 0 takes a free port of the system's choosing; with the address
+    // and port taken, bind fails and last_error reports 10048.
     bool (*bind)(SocketHandle socket, uint32_t address, uint16_t port);
+    // The port a bound socket holds (network byte order). May be nullptr (a
+    // fake): then the port asked for is taken as the one held.
+    bool (*local_port)(SocketHandle socket, uint16_t* port);
     // Waits until one of `count` sockets is readable. Index of the first
     // readable socket, or -1 on timeout or error.
     int (*wait_readable)(const SocketHandle* sockets, size_t count, uint32_t timeout_ms);

@@ -116,6 +116,37 @@ bool SetFlag(SocketHandle s, int option) {
 bool SetReuseAddress(SocketHandle s) { return SetFlag(s, SO_REUSEADDR); }
 bool SetBroadcast(SocketHandle s) { return SetFlag(s, SO_BROADCAST); }
 
+// SO_RCVBUFFORCE passes net.core.rmem_max where the process may (it needs
+// CAP_NET_ADMIN); SO_RCVBUF is clamped to that limit. Either way the kernel
+// doubles the value for its bookkeeping, so the value read back is compared
+// with the request, not with the doubled figure.
+bool SetReceiveBuffer(SocketHandle s, uint32_t bytes) {
+    const int fd = static_cast<int>(s);
+    const int value = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+#ifdef SO_RCVBUFFORCE
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &value, sizeof value) == 0) return true;
+#endif
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &value, sizeof value) != 0) {
+        NoteErrno();
+        return false;
+    }
+    int held = 0;
+    socklen_t len = sizeof held;
+    if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &held, &len) != 0) return false;
+    return held >= value;
+}
+
+bool LocalPort(SocketHandle s, uint16_t* port) {
+    sockaddr_in sin{};
+    socklen_t len = sizeof sin;
+    if (getsockname(static_cast<int>(s), reinterpret_cast<sockaddr*>(&sin), &len) != 0) {
+        NoteErrno();
+        return false;
+    }
+    *port = sin.sin_port;
+    return true;
+}
+
 bool Bind(SocketHandle s, uint32_t address, uint16_t port) {
     sockaddr_in sin = MakeSockaddr(address, port);
     if (bind(static_cast<int>(s), reinterpret_cast<const sockaddr*>(&sin), sizeof sin) != 0) {
@@ -251,7 +282,9 @@ constexpr SocketOps kPosixOps = {
     .open_udp = OpenUdp,
     .set_reuse_address = SetReuseAddress,
     .set_broadcast = SetBroadcast,
+    .set_receive_buffer = SetReceiveBuffer,
     .bind = Bind,
+    .local_port = LocalPort,
     .wait_readable = WaitReadable,
     .receive_from = ReceiveFrom,
     .send_to = SendTo,

@@ -75,6 +75,34 @@ bool SetFlag(SocketHandle s, int option) {
 bool SetReuseAddress(SocketHandle s) { return SetFlag(s, SO_REUSEADDR); }
 bool SetBroadcast(SocketHandle s) { return SetFlag(s, SO_BROADCAST); }
 
+// Windows grants the size asked for where it can; the value read back says
+// what the socket holds.
+bool SetReceiveBuffer(SocketHandle s, uint32_t bytes) {
+    int value = bytes > INT_MAX ? INT_MAX : static_cast<int>(bytes);
+    if (setsockopt(Native(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&value), sizeof value) != 0) {
+        NoteError();
+        return false;
+    }
+    int held = 0;
+    int len = sizeof held;
+    if (getsockopt(Native(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&held), &len) != 0) {
+        NoteError();
+        return false;
+    }
+    return held >= value;
+}
+
+bool LocalPort(SocketHandle s, uint16_t* port) {
+    sockaddr_in sin{};
+    int len = sizeof sin;
+    if (getsockname(Native(s), reinterpret_cast<sockaddr*>(&sin), &len) != 0) {
+        NoteError();
+        return false;
+    }
+    *port = sin.sin_port;
+    return true;
+}
+
 // Windows lets a socket with SO_REUSEADDR bind over one without it and take
 // its datagrams. A socket that does not share its address is made exclusive,
 // so that no other program can steal the replies meant for it.
@@ -238,7 +266,9 @@ constexpr SocketOps kWinsockOps = {
     .open_udp = OpenUdp,
     .set_reuse_address = SetReuseAddress,
     .set_broadcast = SetBroadcast,
+    .set_receive_buffer = SetReceiveBuffer,
     .bind = Bind,
+    .local_port = LocalPort,
     .wait_readable = WaitReadable,
     .receive_from = ReceiveFrom,
     .send_to = SendTo,

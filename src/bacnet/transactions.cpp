@@ -18,6 +18,15 @@ TransactionSlot* FindSlot(uint8_t invoke_id) {
     return nullptr;
 }
 
+// The same station: MAC, network and, on a remote network, its address there.
+bool SameStation(const BacAddress& a, const BacAddress& b) {
+    if (a.mac_len != b.mac_len || a.mac_len > sizeof a.mac || a.net != b.net || a.len != b.len ||
+        a.len > sizeof a.adr) {
+        return false;
+    }
+    return memcmp(a.mac, b.mac, a.mac_len) == 0 && memcmp(a.adr, b.adr, a.len) == 0;
+}
+
 uint8_t After(uint8_t invoke_id) { return invoke_id == 255 ? 1 : static_cast<uint8_t>(invoke_id + 1); }
 
 }  // namespace
@@ -72,6 +81,11 @@ void TransactionTimer(uint32_t elapsed_ms) {
             slot.state = TransactionStatus::Idle;
         }
     }
+}
+
+bool TransactionAwaits(uint8_t invoke_id, const BacAddress& source) {
+    const TransactionSlot* slot = invoke_id != 0 ? FindSlot(invoke_id) : nullptr;
+    return slot != nullptr && slot->state == TransactionStatus::AwaitConfirmation && SameStation(slot->dest, source);
 }
 
 void FreeInvokeId(uint8_t invoke_id) {

@@ -51,6 +51,11 @@ bool StartTransaction(uint8_t invoke_id, const BacAddress& dest, const NpduInfo&
 // is sent again while retries remain, else it fails (idle, ID kept).
 void TransactionTimer(uint32_t elapsed_ms);
 
+// True when a request with `invoke_id` awaits its confirmation and went to
+// `source`: only then may a reply from `source` end it. Anyone can send a
+// datagram with a guessed invoke ID; a reply from elsewhere is no answer.
+bool TransactionAwaits(uint8_t invoke_id, const BacAddress& source);
+
 void FreeInvokeId(uint8_t invoke_id);
 // True when no slot holds the ID.
 bool InvokeIdFree(uint8_t invoke_id);

@@ -55,10 +55,9 @@ int RunFind(HeadlessView& view) {
     app::FindDevices(view);
     if (command::stop_requested) return Status(command::kStoppedText, false);
     for (const std::string& entry : view.devices()) {
-        uint32_t max_apdu = 0;
         bacnet::BacAddress address;
         uint32_t instance = static_cast<uint32_t>(strtoul(entry.c_str(), nullptr, 10));
-        bacnet::GetAddressByDevice(instance, &max_apdu, &address);
+        app::FoundDeviceAddress(instance, &address);
         printf("%s\t%s\n", entry.c_str(), AddressText(address).c_str());
     }
     return Status("Found " + std::to_string(view.DeviceCount()) + " device(s)", true);

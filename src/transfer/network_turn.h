@@ -23,8 +23,13 @@ void AdvanceTransactionTimers(uint64_t* previous_second);
 // layer. Returns true when one arrived.
 bool ReceiveAndProcess(uint32_t timeout_ms);
 
-// Discards, unprocessed, every datagram that arrives within `timeout_ms` of
-// the previous one.
-void DrainSocket(uint32_t timeout_ms);
+// Datagrams one wait handles at most, whatever the clock does: a flood
+// cannot hold a command or a search beyond it.
+constexpr int kMaxDatagramsPerWait = 20000;
+
+// Discards what arrives for `duration_ms` by the clock, and never longer (on a
+// busy network something always arrives); I-Ams among it still record their
+// bindings.
+void DrainSocket(uint32_t duration_ms);
 
 }  // namespace tw::transfer

@@ -38,14 +38,17 @@ bool TakeUnsigned(const uint8_t* in, size_t len, size_t* pos, uint32_t* value) {
 
 }  // namespace
 
+void FailUnexpectedResponse() {
+    // An answer that does not decode is an unexpected response to what we asked.
+    Fail(command::g.CommandMode == command::kModeRead ? "Unexpected response to read request from device!\n"
+                                                      : "Unexpected response to write request from device!\n");
+}
+
 void HandlePrivateTransferAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
                               const bacnet::ComplexAckHeader&) {
     bacnet::PrivateTransferData ack;
-    const bool read_reply_expected = command::g.CommandMode == command::kModeRead;
     if (bacnet::DecodePrivateTransferAck(data, len, &ack) < 0) {
-        // An ACK that does not decode is an unexpected response to what we asked.
-        Fail(read_reply_expected ? "Unexpected response to read request from device!\n"
-                                 : "Unexpected response to write request from device!\n");
+        FailUnexpectedResponse();
         return;
     }
     const uint8_t* p = ack.parameters;

@@ -10,6 +10,11 @@
 
 namespace tw::transfer {
 
+// Fails the command with the line and the "Unexpected response to read/write
+// request from device!" text of its mode: the answer to a block request was
+// no reply that decodes.
+void FailUnexpectedResponse();
+
 void HandlePrivateTransferAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                               const bacnet::ComplexAckHeader& header);
 

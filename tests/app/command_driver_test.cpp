@@ -4,9 +4,18 @@
 #include <string>
 
 #include "app/command_driver.h"
+#include "app/outcome_hooks.h"
+#include "bacnet/bvlc.h"
+#include "bacnet/datalink.h"
+#include "bacnet/datalink_state.h"
+#include "bacnet/fake_socket.h"
+#include "bacnet/handler_tables.h"
+#include "bacnet/transactions.h"
 #include "config/block_sequence.h"
+#include "config/reader.h"
 #include "command/command_state.h"
 #include "support/config_fixture.h"
+#include "transfer/network_turn.h"
 
 namespace tw::app {
 namespace {
@@ -91,6 +100,53 @@ TEST(RunFileCommand, UnwritableTextFileForGetConfig) {
     std::string base = dir.File("no/such/folder/site");
     EXPECT_EQ(RunFileCommand(base.c_str()), 1);
     EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for output.");
+}
+
+// The device answers a block request with an acknowledgement of another
+// service that does not decode: the command fails with the text of its mode,
+// never with an empty status.
+TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
+    const uint32_t device = bacnet::ParseDottedAddress("127.0.0.12");
+    const uint16_t port = bacnet::PortToNetwork(47808);
+    const struct Case {
+        int32_t mode;
+        const char* status;
+    } cases[] = {
+        {command::kModeRead, "Line 0: Error - Unexpected response to read request from device!\n"},
+        {command::kModeWrite, "Line 0: Error - Unexpected response to write request from device!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        bacnet::InstallFakeSockets();
+        bacnet::FakeSockets().adapters.push_back(
+            {bacnet::ParseDottedAddress("127.0.0.1"), bacnet::ParseDottedAddress("255.0.0.0"), true, true});
+        bacnet::ResetDatalink();
+        bacnet::ResetTransactions();
+        bacnet::ResetHandlerTables();
+        RegisterHandlers();
+        bacnet::datalink.port = port;
+        ASSERT_TRUE(bacnet::DatalinkInit("127.0.0.1"));
+        command::ResetCommandState();
+        config::ResetReader();
+        command::g.CommandMode = c.mode;
+
+        const uint8_t id = bacnet::NextInvokeId();
+        const uint8_t request[] = {0x01, 0x04, 0x00, 0x05, id, 0x12};
+        ASSERT_TRUE(bacnet::StartTransaction(id, bacnet::MakeBipAddress(device, port), bacnet::NpduInfo{}, request,
+                                             sizeof request));
+        // A ReadProperty-ACK cut short after its object identifier.
+        const uint8_t npdu[] = {0x01, 0x00, 0x30, id, 0x0C, 0x0C, 0x02, 0x00};
+        uint8_t frame[32];
+        const size_t n = bacnet::EncodeBvlcNpdu(frame, sizeof frame, bacnet::kBvlcOriginalUnicastNpdu, npdu, sizeof npdu);
+        bacnet::FakeQueueDatagram(device, port, frame, n);
+
+        uint64_t second = bacnet::NowMs() / 1000;
+        EXPECT_EQ(transfer::NetworkTurn(id, &second), transfer::TurnResult::kFailed);
+        EXPECT_EQ(test::Status(), c.status);
+        bacnet::DatalinkCleanup();
+        bacnet::ResetHandlerTables();
+        bacnet::RemoveFakeSockets();
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ struct ScriptedDevice {
 
 std::vector<ScriptedDevice> devices;
 std::vector<Bytes> time_syncs;  // APDUs of TimeSynchronization requests seen
+std::vector<uint64_t> who_is_at;  // the fake clock at each Who-Is sent
 
 uint32_t Ip(const char* dotted) { return bacnet::ParseDottedAddress(dotted); }
 constexpr uint16_t kPort = 0xC0BA;  // 47808 in network order, as the fake stores it
@@ -106,6 +107,7 @@ void Answer(const bacnet::FakeDatagram& sent) {
     size_t len = npdu_len - static_cast<size_t>(offset);
     if (len < 2) return;
     const bool broadcast = sent.address == Ip("127.255.255.255");
+    if (apdu[0] == 0x10 && apdu[1] == bacnet::kServiceWhoIs) who_is_at.push_back(bacnet::FakeSockets().now_ms);
     for (ScriptedDevice& d : devices) {
         if (!broadcast && sent.address != d.address) continue;
         if (apdu[0] == 0x10 && apdu[1] == bacnet::kServiceWhoIs) {
@@ -144,6 +146,7 @@ protected:
         fake.on_send = Answer;
         devices.clear();
         time_syncs.clear();
+        who_is_at.clear();
         command::ResetCommandState();
         bacnet::ResetDatalink();
         bacnet::ResetStackSettings();
@@ -184,6 +187,15 @@ TEST_F(DeviceCommands, FindListsEveryDeviceOnceInTextOrder) {
     bacnet::BacAddress a;
     ASSERT_TRUE(bacnet::GetAddressByDevice(35, &max_apdu, &a));
     EXPECT_EQ(a.mac[3], 35);
+}
+
+TEST_F(DeviceCommands, SearchIsTwoSecondsByTheClockWithItsWhoIsAtZeroAndOne) {
+    devices = {Device(35, "127.0.0.35")};
+    const uint64_t start = bacnet::FakeSockets().now_ms;
+    FindDevices(view);
+    EXPECT_EQ(who_is_at, (std::vector<uint64_t>{start, start + 1000}));
+    EXPECT_EQ(bacnet::FakeSockets().now_ms, start + 2000);
+    EXPECT_EQ(view.devices(), (std::set<std::string>{"35"}));
 }
 
 TEST_F(DeviceCommands, FindWithNoAnswerDisablesTheDeviceButtons) {

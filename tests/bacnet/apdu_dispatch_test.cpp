@@ -269,8 +269,9 @@ TEST_F(Dispatcher, ErrorForPrivateTransferWithOpeningTagGivesTheSameClassAndCode
         {0x50, 0x07, 18, 0x91, 0x05, 0x92, 0x01, 0x02},
         {0x50, 0x07, 18, 0x0E, 0x91, 0x05, 0x92, 0x01, 0x02, 0x0F},
     };
-    for (const Bytes& apdu : forms) {
+    for (Bytes apdu : forms) {
         seen.error_class = seen.error_code = 0;
+        apdu[1] = Outstanding();
         Dispatch(apdu);
         EXPECT_EQ(seen.kind, "error");
         EXPECT_EQ(seen.error_class, 5u);
@@ -280,8 +281,9 @@ TEST_F(Dispatcher, ErrorForPrivateTransferWithOpeningTagGivesTheSameClassAndCode
 
     // Only ConfirmedPrivateTransfer steps over the tag; an error class that is
     // not an application Enumerated is malformed and dropped.
-    Dispatch({0x50, 0x07, 12, 0x0E, 0x91, 0x05, 0x91, 0x01});
-    Dispatch({0x50, 0x07, 12, 0x21, 0x05, 0x91, 0x01});
+    const uint8_t id = Outstanding();
+    Dispatch({0x50, id, 12, 0x0E, 0x91, 0x05, 0x91, 0x01});
+    Dispatch({0x50, id, 12, 0x21, 0x05, 0x91, 0x01});
     EXPECT_EQ(seen.calls, 2);
 }
 
@@ -309,10 +311,69 @@ TEST_F(Dispatcher, TruncatedApdusAreNeverReadPastTheirEnd) {
         for (size_t len = 0; len <= c.apdu.size(); ++len) {
             SCOPED_TRACE(std::string(c.name) + " length " + std::to_string(len));
             seen.calls = 0;
+            ResetTransactions();
+            ASSERT_EQ(Outstanding(), 1);  // the invoke ID of every reply below
             Dispatch(Bytes(c.apdu.begin(), c.apdu.begin() + len));
             EXPECT_EQ(seen.calls, len >= c.shortest_dispatched ? 1 : 0);
         }
     }
+}
+
+TEST_F(Dispatcher, ReplyEndsARequestOnlyFromTheStationAskedAndWithItsInvokeId) {
+    // Every kind of reply, after its invoke ID.
+    const Bytes replies[] = {
+        {0x20, 0x0F},                          // SimpleACK
+        {0x30, 0x0C, 0x0C, 0x02},              // ComplexACK
+        {0x50, 0x0C, 0x91, 0x02, 0x91, 0x20},  // Error
+        {0x60, 0x04},                          // Reject
+        {0x71, 0x05},                          // Abort
+    };
+    BacAddress other_port = Station(9);
+    other_port.mac[5] = 0xC1;
+    BacAddress routed = Station(9);  // the same MAC, but a station behind a router
+    routed.net = 7;
+    routed.len = 1;
+    routed.adr[0] = 9;
+    struct Sender {
+        const char* name;
+        BacAddress src;
+        int id_offset;  // added to the request's invoke ID
+        bool answers;
+    } senders[] = {
+        {"the station asked", Station(9), 0, true},
+        {"another host", Station(10), 0, false},
+        {"another port of the host asked", other_port, 0, false},
+        {"a station behind a router", routed, 0, false},
+        {"the station asked, another invoke ID", Station(9), 1, false},
+    };
+    for (const Bytes& reply : replies) {
+        for (const Sender& from : senders) {
+            SCOPED_TRACE(std::string(from.name) + ", reply type " + std::to_string(reply[0]));
+            ResetTransactions();
+            seen.calls = 0;
+            const uint8_t id = Outstanding();
+            Bytes apdu = {reply[0], static_cast<uint8_t>(id + from.id_offset)};
+            apdu.insert(apdu.end(), reply.begin() + 1, reply.end());
+            Dispatch(apdu, from.src);
+            EXPECT_EQ(seen.calls, from.answers ? 1 : 0);
+            EXPECT_EQ(InvokeIdFree(id), from.answers);
+        }
+    }
+}
+
+TEST_F(Dispatcher, ReplyForNoRequestOrAfterTheLastRetryIsDropped) {
+    seen.calls = 0;
+    Dispatch({0x71, 0x05, 0x04});  // no request holds 5
+    const uint8_t taken = NextInvokeId();  // an ID taken, its request not sent
+    Dispatch({0x71, taken, 0x04});
+    EXPECT_FALSE(InvokeIdFree(taken));
+    stack_settings.ApduRetries = 0;
+    const uint8_t failed = Outstanding();
+    TransactionTimer(stack_settings.ApduTimeout);
+    ASSERT_TRUE(InvokeIdFailed(failed));
+    Dispatch({0x30, failed, 0x0C, 0x0C, 0x02});  // a late answer
+    EXPECT_TRUE(InvokeIdFailed(failed));
+    EXPECT_EQ(seen.calls, 0);
 }
 
 TEST_F(Dispatcher, ReceiveStepDispatchesOnlyWhatIsMeantForThisNode) {

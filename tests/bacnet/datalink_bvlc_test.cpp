@@ -145,7 +145,10 @@ TEST_F(DatalinkTest, BindsOwnAndBroadcastSockets) {
     const auto& sockets = FakeSockets().sockets;
     ASSERT_EQ(sockets.size(), 2u);
     EXPECT_EQ(Where(sockets[0].address, sockets[0].port), "127.0.20.10:47808");
-    EXPECT_TRUE(sockets[0].reuse_address && sockets[0].broadcast);
+    // The own socket shares its address and port with no one; the
+    // broadcast socket shares them with every other program there.
+    EXPECT_FALSE(sockets[0].reuse_address);
+    EXPECT_TRUE(sockets[0].broadcast);
     EXPECT_EQ(Where(sockets[1].address, sockets[1].port), "127.0.20.255:47808");
     EXPECT_TRUE(sockets[1].reuse_address);
 
@@ -161,6 +164,48 @@ TEST_F(DatalinkTest, BindsOwnAndBroadcastSockets) {
     DatalinkCleanup();
     EXPECT_EQ(datalink.socket, kNoSocket);
     for (const FakeSocketRecord& r : FakeSockets().sockets) EXPECT_FALSE(r.open);
+}
+
+TEST_F(DatalinkTest, OwnPortHeldByAnotherProgramMovesRequestsToAFreePort) {
+    const SocketOps& ops = Sockets();
+    SocketHandle other = ops.open_udp();  // another copy, already running
+    ASSERT_TRUE(ops.bind(other, Ip(kOwn), Port(47808)));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(DatalinkInit(kOwn));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const uint16_t held = datalink.local_port;
+    ASSERT_NE(PortToHost(held), 47808);
+    EXPECT_EQ(err, "UDP port 47808 on 127.0.20.10 is in use; using port " + std::to_string(PortToHost(held)) + "\n");
+    const auto& sockets = FakeSockets().sockets;
+    ASSERT_EQ(sockets.size(), 3u);
+    EXPECT_EQ(Where(sockets[1].address, sockets[1].port), Where(Ip(kOwn), held));
+    EXPECT_EQ(Where(sockets[2].address, sockets[2].port), "127.0.20.255:47808");
+
+    // Requests carry the free port as their source, broadcasts still go to
+    // the BACnet/IP port.
+    BacAddress me;
+    DatalinkGetMyAddress(&me);
+    EXPECT_EQ(Bytes(me.mac, me.mac + 6), Bip(kOwn, PortToHost(held)));
+    BacAddress all;
+    DatalinkGetBroadcastAddress(&all);
+    ASSERT_GT(DatalinkSend(all, kWhoIs.data(), kWhoIs.size()), 0);
+    EXPECT_EQ(FakeSockets().sent.back().port, Port(47808));
+    // Its own datagrams come back from the free port; the other copy's are
+    // from another node.
+    EXPECT_EQ(Receive(Bvll(kBvlcOriginalUnicastNpdu, kWhoIs), kOwn, PortToHost(held)), 0);
+    EXPECT_EQ(Receive(Bvll(kBvlcOriginalUnicastNpdu, kWhoIs), kOwn, 47808), kWhoIs.size());
+}
+
+TEST_F(DatalinkTest, ProgramThatMustHoldItsPortFailsWhenItIsTaken) {
+    const SocketOps& ops = Sockets();
+    SocketHandle other = ops.open_udp();
+    ops.set_reuse_address(other);  // sharing on one side only is no sharing
+    ASSERT_TRUE(ops.bind(other, Ip(kOwn), Port(47808)));
+    datalink.allow_other_port = false;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(DatalinkInit(kOwn));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bip: failed to bind to 127.0.20.10 port 47808\n");
+    EXPECT_EQ(datalink.socket, kNoSocket);
 }
 
 TEST_F(DatalinkTest, BroadcastAddressFollowsTheMatchingAdapter) {
@@ -233,8 +278,13 @@ TEST_F(DatalinkTest, StartupFailuresPrintTheirText) {
          "bip: failed to set REUSEADDR socket option.\n"},
         {"broadcast", [](FakeSocketState& f) { f.fail_broadcast = true; }, kOwn, "",
          "bip: failed to set BROADCAST socket option.\n"},
-        {"bind own", [](FakeSocketState& f) { f.fail_bind_at = 0; }, kOwn, "",
-         "bip: failed to bind to 127.0.20.10 port 47808\n"},
+        // Refused for another reason than a taken port: no other port is tried.
+        {"bind own",
+         [](FakeSocketState& f) {
+             f.fail_bind_at = 0;
+             f.error_code = 10013;
+         },
+         kOwn, "", "bip: failed to bind to 127.0.20.10 port 47808\n"},
         {"bind broadcast", [](FakeSocketState& f) { f.fail_bind_at = 1; }, kOwn, "",
          "bip: failed to bind to 127.0.20.255 port 47808\n"},
         {"not an address", [](FakeSocketState&) {}, "127.0.20", "", "bip: failed to bind to 127.0.20 port 47808\n"},

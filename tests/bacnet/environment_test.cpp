@@ -131,6 +131,9 @@ TEST_F(EnvironmentTest, StartUpRefusesValuesOutOfRangeNamingTheVariable) {
         {"BACNET_IP_PORT", "1", true},           {"BACNET_IP_PORT", "0xBAC0", true},
         {"BACNET_IP_PORT", "0", false},          {"BACNET_IP_PORT", "65536", false},
         {"BACNET_IP_PORT", "abc", false},
+        {"BACNET_BBMD_TIMETOLIVE", "1", true},   {"BACNET_BBMD_TIMETOLIVE", "65535", true},
+        {"BACNET_BBMD_TIMETOLIVE", "-5", false}, {"BACNET_BBMD_TIMETOLIVE", "0", false},
+        {"BACNET_BBMD_TIMETOLIVE", "65536", false},
     };
     char why[160];
     EXPECT_TRUE(CheckEnvironment(why, sizeof why));  // nothing set
@@ -175,6 +178,15 @@ TEST_F(EnvironmentTest, BbmdDutiesOnlyWithEnableOne) {
     }
 }
 
+// A BBMD that answers every registration with this BVLC-Result code.
+uint16_t bbmd_answer = kBvlcSuccessfulCompletion;
+void AnswerRegistration(const FakeDatagram& sent) {
+    if (sent.data.size() < 2 || sent.data[1] != kBvlcRegisterForeignDevice) return;
+    const uint8_t result[] = {0x81, 0x00, 0x00, 0x06, static_cast<uint8_t>(bbmd_answer >> 8),
+                              static_cast<uint8_t>(bbmd_answer)};
+    FakeQueueDatagram(sent.address, sent.port, result, sizeof result);
+}
+
 TEST_F(EnvironmentTest, RegistersWithTheNamedBbmd) {
     struct Case {
         const char* port;      // nullptr: not set
@@ -186,11 +198,14 @@ TEST_F(EnvironmentTest, RegistersWithTheNamedBbmd) {
         {nullptr, nullptr, 47808, 60000, "Registering with BBMD at 127.0.30.1:47808 for 60000 seconds\n"},
         {"0xBAC2", "300", 47810, 300, "Registering with BBMD at 127.0.30.1:47810 for 300 seconds\n"},
         {"70000", "70000", 47808, 65535, "Registering with BBMD at 127.0.30.1:47808 for 65535 seconds\n"},
+        {nullptr, "1", 47808, 1, "Registering with BBMD at 127.0.30.1:47808 for 1 seconds\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         ResetDatalink();
         InstallFakeSockets();
+        bbmd_answer = kBvlcSuccessfulCompletion;
+        FakeSockets().on_send = AnswerRegistration;
         unsetenv("BACNET_BBMD_PORT");
         unsetenv("BACNET_BBMD_TIMETOLIVE");
         if (c.port != nullptr) setenv("BACNET_BBMD_PORT", c.port, 1);
@@ -207,6 +222,53 @@ TEST_F(EnvironmentTest, RegistersWithTheNamedBbmd) {
         EXPECT_EQ(datalink.bbmd_address, ParseDottedAddress("127.0.30.1"));
         EXPECT_EQ(PortToHost(datalink.bbmd_port), c.sent_port);
     }
+}
+
+TEST_F(EnvironmentTest, BbmdTroubleIsSaidOnceAndStartupGoesOn) {
+    const std::string registering = "Registering with BBMD at 127.0.30.1:47808 for 60000 seconds\n";
+    struct Case {
+        const char* name;
+        bool answers;
+        uint16_t code;
+        const char* said;
+    } cases[] = {
+        {"accepted", true, kBvlcSuccessfulCompletion, ""},
+        {"refused", true, kBvlcRegisterForeignDeviceNak, "BBMD 127.0.30.1:47808 refused the registration (NAK 0x0030)\n"},
+        {"silent", false, 0, "BBMD 127.0.30.1:47808 did not answer the registration within 3000 ms\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetDatalink();
+        InstallFakeSockets();
+        FakeSockets().advance_clock_on_idle_wait = true;
+        bbmd_answer = c.code;
+        FakeSockets().on_send = c.answers ? AnswerRegistration : nullptr;
+        ASSERT_TRUE(Run({{"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
+        EXPECT_EQ(err, registering + c.said);
+        // Foreign-device mode stays in force: broadcasts still go to the BBMD.
+        EXPECT_EQ(datalink.bbmd_address, ParseDottedAddress("127.0.30.1"));
+        if (!c.answers) {
+            EXPECT_EQ(FakeSockets().now_ms, 3000u);
+        }
+    }
+}
+
+TEST_F(EnvironmentTest, RefusedBroadcastDistributionIsSaidOnceAndOnlyFromTheBbmd) {
+    FakeSockets().on_send = AnswerRegistration;
+    bbmd_answer = kBvlcSuccessfulCompletion;
+    ASSERT_TRUE(Run({{"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
+    const uint8_t nak[] = {0x81, 0x00, 0x00, 0x06, 0x00, 0x60};
+    testing::internal::CaptureStderr();
+    uint8_t buf[1506];
+    BacAddress source;
+    FakeQueueDatagram(ParseDottedAddress("127.0.30.2"), PortToNetwork(47808), nak, sizeof nak);  // not the BBMD
+    FakeQueueDatagram(ParseDottedAddress("127.0.30.1"), PortToNetwork(47809), nak, sizeof nak);  // not its port
+    for (int i = 0; i < 3; ++i) {
+        FakeQueueDatagram(ParseDottedAddress("127.0.30.1"), PortToNetwork(47808), nak, sizeof nak);
+    }
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(DatalinkReceive(&source, buf, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "BBMD 127.0.30.1:47808 refused Distribute-Broadcast-To-Network (NAK 0x0060)\n");
 }
 
 TEST_F(EnvironmentTest, FailedRegistrationIsReportedAndStartupGoesOn) {
@@ -226,6 +288,7 @@ TEST_F(EnvironmentTest, UnresolvableBbmdSendsNothing) {
 
 TEST_F(EnvironmentTest, DatalinkFailureStopsBeforeInvokeIdAndRegistration) {
     FakeSockets().fail_bind_at = 0;
+    FakeSockets().error_code = 10049;  // cannot assign requested address
     EXPECT_FALSE(Run({{"BACNET_INVOKE_ID", "9"}, {"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
     EXPECT_EQ(err, "bip: failed to bind to 127.0.0.2 port 47808\n");
     EXPECT_EQ(stack_settings.FirstInvokeId, 1);

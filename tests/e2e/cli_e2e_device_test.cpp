@@ -21,6 +21,8 @@
 #include "bacnet/npdu.h"
 #include "bacnet/platform_socket.h"
 #include "bacnet/read_access.h"
+#include "bacnet/stack_settings.h"
+#include "bacnet/transactions.h"
 #include "support/cli_e2e_fixture.h"
 
 namespace tw {
@@ -250,6 +252,8 @@ protected:
             bacnet::DatalinkCleanup();
             bacnet::ResetDatalink();
             bacnet::ResetHandlerTables();
+            bacnet::ResetTransactions();
+            bacnet::ResetStackSettings();
         }
         CliDeviceTest::TearDown();
     }
@@ -271,6 +275,13 @@ protected:
         size_t n = bacnet::EncodeNpdu(pdu, sizeof pdu, &dest, nullptr, info);
         if (len == 0 || n == 0 || len > sizeof pdu - n) return false;
         memcpy(pdu + n, apdu, len);
+        // The stack takes a reply only for a request it knows was sent there.
+        bacnet::stack_settings.FirstInvokeId = invoke_id;
+        bacnet::ResetTransactions();
+        if (bacnet::NextInvokeId() != invoke_id ||
+            !bacnet::StartTransaction(invoke_id, dest, info, pdu, n + len)) {
+            return false;
+        }
         return bacnet::DatalinkSend(dest, pdu, n + len) > 0;
     }
 

@@ -320,6 +320,8 @@ protected:
         size_t n = bacnet::EncodeNpdu(pdu, sizeof pdu, &dest, nullptr, info);
         if (n == 0 || apdu.size() > sizeof pdu - n) return 0;
         memcpy(pdu + n, apdu.data(), apdu.size());
+        // The stack takes a reply only for a request it knows was sent there.
+        if (!bacnet::StartTransaction(invoke_id, dest, info, pdu, n + apdu.size())) return 0;
         return bacnet::DatalinkSend(dest, pdu, n + apdu.size()) > 0 ? invoke_id : 0;
     }
 
@@ -332,10 +334,8 @@ protected:
     // Sends one confirmed request and waits for its answer, in heard.reply.
     bool Exchange(const Bytes& apdu, const char* address = kSimAddress) { return Answered(Send(apdu, address)); }
 
-    uint8_t NextInvokeId() {
-        invoke_id_ = static_cast<uint8_t>(invoke_id_ == 255 ? 1 : invoke_id_ + 1);
-        return invoke_id_;
-    }
+    // A fresh invoke ID: an earlier request that was never answered keeps its own.
+    uint8_t NextInvokeId() { return bacnet::NextInvokeId(); }
 
     std::vector<bacnet::AppValue> ReadProperty(uint32_t type, uint32_t instance, uint32_t property,
                                                uint32_t index = bacnet::kNoArrayIndex) {
@@ -366,7 +366,6 @@ protected:
 
     test::TempDir dir_;
     test::SimProcess sim_;
-    uint8_t invoke_id_ = 0;
     bool started_ = false;
 };
 
@@ -722,7 +721,15 @@ TEST(SimCommandLine, RefusesWhatItCannotRun) {
         {{"--device", "1201@127.0.20.2", "--model", "QTR-5100", "--config", test::SourcePath("examples/qtr5100mm.txt")},
          1,
          "is a QTR-5100MM configuration, but --model is QTR-5100"},
+        {{"--swarm", "0"}, 2, "--swarm must be a number of controllers from 1 to 2000"},
+        {{"--swarm", "2001"}, 2, "--swarm must be"},
+        {{"--swarm", "10", "--device", "1201@127.0.20.2"}, 2, "give no --device"},
+        {{"--swarm", "10", "--first", "4194300@127.0.20.2"}, 2, "reaches past device instance 4194302"},
+        {{"--swarm", "10", "--first", "127.0.20.2"}, 2, "--first needs INSTANCE@ADDRESS"},
+        {{"--swarm", "10", "--answer-spread", "60001"}, 2, "--answer-spread must be"},
+        {{"--swarm", "10", "--background", "-1"}, 2, "--background must be"},
         {{"--help"}, 0, "only on loopback"},
+        {{"--help"}, 0, "--swarm N"},
     };
     for (const auto& c : cases) {
         test::SimProcess sim;

@@ -183,6 +183,28 @@ if start_sim --device "$device@$device_ip" --model QTR-5100MM --trend-logs 12; t
     fail "set then get round trip gives the same image" "status $rc, $last"
   fi
 
+  # Two copies at once on one address: the second finds 47808 taken (the
+  # first holds it exclusively) and works from a free port; neither takes
+  # the other's replies.
+  for copy in 1 2; do
+    (cd "$work/client" &&
+      exec env WINEPREFIX="$client_prefix" BACNET_IFACE="$client_ip" timeout 60 \
+        nsenter -t "$client_ns" -n "$wine" "$cli_exe" get "$device" "copy$copy.txt" --address "$device_ip" \
+        >"copy$copy.out" 2>"copy$copy.err") &
+    eval "copy_pid$copy=\$!"
+  done
+  wait "$copy_pid1"; rc1=$?
+  wait "$copy_pid2"; rc2=$?
+  last1=$(tr -d '\r' <"$work/client/copy1.out" | tail -n 1)
+  last2=$(tr -d '\r' <"$work/client/copy2.out" | tail -n 1)
+  if [ "$rc1" = 0 ] && [ "$rc2" = 0 ] && [ "$last1" = "Config retrieved ok" ] && [ "$last2" = "Config retrieved ok" ] &&
+    cmp -s "$work/client/copy1.txt" "$work/client/retrieved.txt" && cmp -s "$work/client/copy2.txt" "$work/client/retrieved.txt"; then
+    pass "two copies at once both get the whole configuration"
+  else
+    fail "two copies at once both get the whole configuration" \
+      "status $rc1 and $rc2: $last1 / $last2; $(tr -d '\r' <"$work/client/copy1.err") $(tr -d '\r' <"$work/client/copy2.err")"
+  fi
+
   run absent info 4242
   expect "a device that does not answer is not found" 1 "Error: Device 4242 not found"
 

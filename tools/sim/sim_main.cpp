@@ -8,6 +8,7 @@
 #include "sim_blocks.h"
 #include "sim_options.h"
 #include "sim_run.h"
+#include "sim_swarm.h"
 
 namespace {
 
@@ -92,6 +93,10 @@ int main(int argc, char** argv) {
     RunPlan plan;
     plan.options = &options;
     if (!ChoosePort(options, &plan.port)) return kExitUsage;
+    if (options.swarm.count != 0) {
+        InstallSignalHandlers();
+        return RunSwarm(options.swarm, plan.port);
+    }
     if (!PrepareConfiguration(options, &plan)) return kExitFailed;
     InstallSignalHandlers();
     return RunDevices(plan);

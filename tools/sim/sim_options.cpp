@@ -73,6 +73,21 @@ const char kSimUsage[] =
     "                    unrecognized-service) or abort (Abort\n"
     "                    segmentation-not-supported), e.g. --block-fault reject\n"
     "\n"
+    "Swarm (many light controllers in one process, for searches at scale):\n"
+    "  --swarm N         N controllers (1 to 2000) that answer Who-Is with I-Am\n"
+    "                    and nothing else; instead of --device, e.g. --swarm 250\n"
+    "  --first INSTANCE@ADDRESS\n"
+    "                    the first controller (default 10001@127.0.1.1); the\n"
+    "                    others follow with the next instances and addresses\n"
+    "                    (x.y.z.0 and x.y.z.255 skipped), e.g. --first 20001@127.0.2.1\n"
+    "  --answer-spread MS\n"
+    "                    answers to a Who-Is spread evenly over MS milliseconds\n"
+    "                    (default 0: all at once), e.g. --answer-spread 1500\n"
+    "  --background N    N other broadcasts a second (a Who-Is for an instance\n"
+    "                    no one has), as on a busy site, e.g. --background 20\n"
+    "  --ignore-who-is N each controller lets the first N Who-Is go unanswered,\n"
+    "                    e.g. --ignore-who-is 1 answers only a search's second\n"
+    "\n"
     "  --help            this text\n"
     "\n"
     "Each device prints \"sim: device INSTANCE (MODEL) on ADDRESS:PORT ready\" once\n"
@@ -157,6 +172,46 @@ bool ParseDevice(Parser* p, const char* value, SimOptions* out) {
     return true;
 }
 
+bool ParseSwarmOption(Parser* p, const char* name, const char* value, SwarmOptions* out) {
+    uint64_t number = 0;
+    if (strcmp(name, "--first") == 0) {
+        char instance_text[16] = {};
+        const char* at = strchr(value, '@');
+        size_t n = at == nullptr ? 0 : static_cast<size_t>(at - value);
+        if (n == 0 || n >= sizeof instance_text || !ValidAddress(at + 1) || strlen(at + 1) >= sizeof out->first_address) {
+            return Fail(p, "--first needs INSTANCE@ADDRESS, not '%s'", value);
+        }
+        memcpy(instance_text, value, n);
+        if (!ParseUnsigned(instance_text, kMaxInstance, &number)) {
+            return Fail(p, "--first instance must be a number from 0 to 4194302, not '%s'", value);
+        }
+        out->first_instance = static_cast<uint32_t>(number);
+        CopyText(out->first_address, sizeof out->first_address, at + 1);
+        return true;
+    }
+    const struct {
+        const char* name;
+        uint64_t min;
+        uint64_t max;
+        uint32_t* field;
+        const char* refusal;
+    } numbers[] = {
+        {"--swarm", 1, kMaxSwarm, &out->count, "--swarm must be a number of controllers from 1 to 2000, not '%s'"},
+        {"--answer-spread", 0, kMaxAnswerSpreadMs, &out->answer_spread_ms,
+         "--answer-spread must be a number of milliseconds from 0 to 60000, not '%s'"},
+        {"--background", 0, kMaxBackgroundRate, &out->background_rate,
+         "--background must be a number of broadcasts a second from 0 to 10000, not '%s'"},
+        {"--ignore-who-is", 0, 1000, &out->ignore_who_is, "--ignore-who-is must be a number from 0 to 1000, not '%s'"},
+    };
+    for (const auto& option : numbers) {
+        if (strcmp(name, option.name) != 0) continue;
+        if (!ParseUnsigned(value, option.max, &number) || number < option.min) return Fail(p, option.refusal, value);
+        *option.field = static_cast<uint32_t>(number);
+        return true;
+    }
+    return Fail(p, "unknown option '%s'", name);
+}
+
 // Option name and value: "--x VALUE" or "--x=VALUE". Null value when the
 // option is the last word.
 const char* TakeValue(Parser* p, const char* eq) {
@@ -201,9 +256,10 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
         return true;
     }
 
-    static const char* const kWithValue[] = {"--device",         "--model",       "--trend-logs", "--name",
-                                             "--port",           "--config",      "--dump",       "--silent-after",
-                                             "--error-property", "--write-result", "--block-fault"};
+    static const char* const kWithValue[] = {"--device",         "--model",         "--trend-logs", "--name",
+                                             "--port",           "--config",        "--dump",       "--silent-after",
+                                             "--error-property", "--write-result",  "--block-fault", "--swarm",
+                                             "--first",          "--answer-spread", "--background", "--ignore-who-is"};
     bool known = false;
     for (const char* k : kWithValue) known = known || strcmp(name, k) == 0;
     if (!known) return Fail(p, "unknown option '%s'", arg);
@@ -262,6 +318,10 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
         out->faults.error_property_set = true;
         return true;
     }
+    if (strcmp(name, "--swarm") == 0 || strcmp(name, "--first") == 0 || strcmp(name, "--answer-spread") == 0 ||
+        strcmp(name, "--background") == 0 || strcmp(name, "--ignore-who-is") == 0) {
+        return ParseSwarmOption(p, name, value, &out->swarm);
+    }
     if (strcmp(name, "--block-fault") == 0) {
         static const struct {
             const char* name;
@@ -285,6 +345,12 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
 }
 
 bool CheckDevices(Parser* p, const SimOptions& o) {
+    if (o.swarm.count != 0) {
+        if (o.device_count != 0) return Fail(p, "%s", "--swarm plays its own controllers: give no --device");
+        uint32_t last = o.swarm.first_instance + (o.swarm.count - 1);
+        if (last > kMaxInstance) return Fail(p, "%s", "--swarm reaches past device instance 4194302");
+        return true;
+    }
     if (o.device_count == 0) return Fail(p, "%s", "no --device given");
     for (size_t i = 0; i < o.device_count; ++i) {
         for (size_t j = 0; j < i; ++j) {

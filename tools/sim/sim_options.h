@@ -42,6 +42,21 @@ struct Faults {
     BlockFault block_fault = BlockFault::kNone;  // block reads and writes answered with this instead of an ACK
 };
 
+constexpr uint32_t kMaxSwarm = 2000;
+constexpr uint32_t kMaxAnswerSpreadMs = 60000;
+constexpr uint32_t kMaxBackgroundRate = 10000;
+
+// A light swarm: many controllers in one process that only answer Who-Is,
+// each on its own address, for searches at the scale of a site.
+struct SwarmOptions {
+    uint32_t count = 0;  // 0: no swarm
+    uint32_t first_instance = 10001;
+    char first_address[16] = "127.0.1.1";
+    uint32_t answer_spread_ms = 0;  // the answers to one Who-Is spread evenly over this time
+    uint32_t background_rate = 0;   // other broadcasts per second, answered by no one
+    uint32_t ignore_who_is = 0;     // each controller lets this many Who-Is pass first
+};
+
 struct SimOptions {
     DeviceSpec devices[kMaxDevices];
     size_t device_count = 0;
@@ -53,6 +68,7 @@ struct SimOptions {
     char config_path[kPathCap] = {};
     char dump_path[kPathCap] = {};
     Faults faults;
+    SwarmOptions swarm;
     bool help = false;
 };
 

@@ -50,6 +50,8 @@ int RunDevice(const RunPlan& plan, const DeviceSpec& device) {
     g_replies = ReplyState{};
     RegisterSimHandlers();
     bacnet::datalink.port = bacnet::PortToNetwork(plan.port);
+    // A controller is reached at its address and port, or not at all.
+    bacnet::datalink.allow_other_port = false;
     if (!bacnet::DatalinkInit(device.address)) {
         fprintf(stderr, "sim: device %u: cannot listen on %s:%u\n", device.instance, device.address, plan.port);
         return kExitFailed;

@@ -7,6 +7,7 @@
 
 #include "command/console_stop.h"
 #include "sim_run.h"
+#include "sim_swarm.h"
 
 namespace tw::sim {
 
@@ -19,6 +20,13 @@ int RunDevices(const RunPlan& plan) {
         return kExitUsage;
     }
     return RunDevice(plan, o.devices[0]);
+}
+
+// The swarm listens on the broadcast address, which Windows does not let a
+// socket bind to, and waits on more sockets than a Windows select takes.
+int RunSwarm(const SwarmOptions&, uint16_t) {
+    fprintf(stderr, "tarnwick-sim: --swarm is not available on Windows\n");
+    return kExitUsage;
 }
 
 }  // namespace tw::sim
