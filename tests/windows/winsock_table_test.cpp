@@ -1,8 +1,8 @@
 // The Winsock socket table on real sockets (run under Wine in CI, on the
 // loopback of a private network namespace): an address that is not shared
-// cannot be taken over, datagrams and their senders come through, a datagram
-// too long for the buffer shows as cut, waits end by their timeout, and the
-// adapter list and the clock answer.
+// cannot be taken over and a free port is found beside it, datagrams and
+// their senders come through, a datagram too long for the buffer shows as
+// cut, waits end by their timeout, and the adapter list and the clock answer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,6 +50,18 @@ TEST_F(WinsockTableTest, AnAddressThatIsNotSharedCannotBeTakenOver) {
     SocketHandle plain = Open();
     EXPECT_FALSE(ops.bind(plain, kLoopback, NetPort(47901)));
     EXPECT_EQ(ops.last_error(), 10048);
+
+    // A copy that finds its port taken binds a free one on the same address.
+    ASSERT_TRUE(ops.bind(plain, kLoopback, 0)) << ops.last_error();
+    uint16_t held = 0;
+    ASSERT_TRUE(ops.local_port(plain, &held));
+    EXPECT_NE(held, 0);
+    EXPECT_NE(held, NetPort(47901));
+}
+
+TEST_F(WinsockTableTest, ReceiveBufferOfAMegabyteIsHeld) {
+    SocketHandle s = Open();
+    EXPECT_TRUE(ops.set_receive_buffer(s, 1024 * 1024)) << ops.last_error();
 }
 
 TEST_F(WinsockTableTest, DatagramsArriveWithTheirSenderAndLongOnesShowAsCut) {
