@@ -1,7 +1,7 @@
-// Windows side of output_file.h: the temporary file is created with
-// CREATE_NEW under a fresh name beside the target, flushed to disk with
-// _commit, and moved over the target with MoveFileEx (REPLACE_EXISTING, and
-// WRITE_THROUGH so that the call returns once the move is on disk).
+// Windows: the temporary file is created with CREATE_NEW under a fresh name
+// beside the target, flushed to disk with _commit, and moved over the target
+// with MoveFileEx (REPLACE_EXISTING, and WRITE_THROUGH so that the call
+// returns once the move is on disk).
 #ifdef _WIN32
 
 #include <fcntl.h>
@@ -10,18 +10,11 @@
 
 #include <cstdio>
 
-#include "command/output_file.h"
+#include "command/output_file_platform.h"
 
 namespace tw::command {
 
 namespace {
-
-// Only a regular file is replaced: not a folder, and not a device name.
-bool IsReplaceable(const char* target) {
-    DWORD attributes = GetFileAttributesA(target);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
 
 // A new file under a name that no other file holds; INVALID_HANDLE_VALUE when
 // none could be made.
@@ -42,12 +35,15 @@ HANDLE CreateTemporary(const char* target, char* temp, size_t cap) {
 
 }  // namespace
 
-bool OpenOutput(const char* target, OutputFile* out) {
-    *out = OutputFile{};
-    if (!IsReplaceable(target)) return false;
-    int n = snprintf(out->target, sizeof out->target, "%s", target);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof out->target) return false;
-    HANDLE h = CreateTemporary(target, out->temp, sizeof out->temp);
+// Not a folder, and not a device name (NUL, CON, ...).
+bool IsReplaceable(const char* target) {
+    DWORD attributes = GetFileAttributesA(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool OpenTemporary(OutputFile* out) {
+    HANDLE h = CreateTemporary(out->target, out->temp, sizeof out->temp);
     if (h == INVALID_HANDLE_VALUE) {
         out->temp[0] = '\0';
         return false;
@@ -69,25 +65,13 @@ bool OpenOutput(const char* target, OutputFile* out) {
     return true;
 }
 
-bool CommitOutput(OutputFile* out) {
-    if (out->file == nullptr) return false;
-    bool ok = ferror(out->file) == 0;
-    ok = fflush(out->file) == 0 && ok;
-    ok = _commit(_fileno(out->file)) == 0 && ok;
-    ok = fclose(out->file) == 0 && ok;
-    out->file = nullptr;
-    ok = ok && MoveFileExA(out->temp, out->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileA(out->temp);
-    out->temp[0] = '\0';
-    return ok;
+bool SyncFile(FILE* f) { return _commit(_fileno(f)) == 0; }
+
+bool ReplaceTarget(const char* temp, const char* target) {
+    return MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-void AbandonOutput(OutputFile* out) {
-    if (out->file != nullptr) fclose(out->file);
-    out->file = nullptr;
-    if (out->temp[0] != '\0') DeleteFileA(out->temp);
-    out->temp[0] = '\0';
-}
+void RemoveTemporary(const char* temp) { DeleteFileA(temp); }
 
 }  // namespace tw::command
 
