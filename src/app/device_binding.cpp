@@ -51,7 +51,7 @@ bool BindDeviceForCommand(uint32_t device_instance, const char* address_text, ui
     if (address_text != nullptr && address_text[0] != '\0') {
         if (!ParseIpAddress(address_text, &address)) return false;
         bacnet::AddAddress(device_instance, bacnet::kMaxApdu, address);
-        return true;
+        return bacnet::GetAddressByDevice(device_instance, &max_apdu, &address);
     }
     if (bacnet::GetAddressByDevice(device_instance, &max_apdu, &address)) return true;
 

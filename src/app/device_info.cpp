@@ -6,6 +6,7 @@
 
 #include "bacnet/address_cache.h"
 #include "bacnet/client_services.h"
+#include "bacnet/device_text.h"
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
@@ -37,11 +38,6 @@ const InfoStep kSteps[] = {
     {56, "Date: ", "Error reading Date"},
 };
 
-void SetText(const char* text, size_t len) {
-    size_t n = len < kPropertyValueTextSize - 1 ? len : kPropertyValueTextSize - 1;
-    memcpy(device_info.PropertyValueText, text, n);
-    device_info.PropertyValueText[n] = '\0';
-}
 
 }  // namespace
 
@@ -57,8 +53,10 @@ bool FormatPropertyValue(bacnet::PropertyReference* reference) {
         case 77:
         case 121:
             if (v != nullptr && v->tag == bacnet::kTagCharacterString) {
-                const bacnet::CharString& s = v->value.character_string;
-                SetText(s.value, s.length < bacnet::kMaxStringLen ? s.length : bacnet::kMaxStringLen);
+                // UTF-8 with control characters escaped: a CR LF from the
+                // device must not add a line of its own to the box.
+                bacnet::DeviceTextToUtf8(v->value.character_string, device_info.PropertyValueText,
+                                         kPropertyValueTextSize, nullptr);
                 known = true;
             }
             break;

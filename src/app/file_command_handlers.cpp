@@ -1,11 +1,13 @@
 #include "app/file_command_handlers.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/command_driver.h"
 #include "app/device_identity.h"
 #include "bacnet/address_cache.h"
 #include "command/command_state.h"
+#include "command/loss_report.h"
 
 namespace tw::app {
 
@@ -50,6 +52,7 @@ bool RunPreparedFileCommandHandler(FileCommand command, uint32_t device_instance
     if (info.needs_device) {
         if (!BindTarget(device_instance)) {
             AbandonFileCommand();
+            view.ShowStatus("Error: Device " + std::to_string(device_instance) + " not found");
             return false;
         }
         const command::TargetDeviceInfo& t = command::g.TargetDevice;
@@ -61,6 +64,7 @@ bool RunPreparedFileCommandHandler(FileCommand command, uint32_t device_instance
     }
 
     view.SetBusy(true);
+    command::ResetLossReport();
     command::g.CommandMode = info.mode;
     command::g.ImageKind = info.image_kind;
     RunPreparedFileCommand();
@@ -74,6 +78,12 @@ bool RunPreparedFileCommandHandler(FileCommand command, uint32_t device_instance
                  "again",
                  command::g.RequestsWritten, command::g.RequestsPlanned);
         view.ShowPartialWrite(note);
+    }
+    if (ok && command::loss_report.count > 0) {
+        // What the file could not carry stays in sight after the command.
+        view.ShowStatus(std::string(info.success_text) + ", " + std::to_string(command::loss_report.count) +
+                        " warning(s): " + command::loss_report.first);
+        return ok;
     }
     view.ShowStatus(ok ? info.success_text : command::g.StatusMessage);
     return ok;

@@ -17,6 +17,8 @@ AddressCacheEntry* FindDevice(uint32_t device_id) {
     for (AddressCacheEntry& e : g_address_cache.entries) {
         if ((e.flags & kCacheInUse) != 0 && e.device_id == device_id) return &e;
     }
+    AddressCacheEntry& o = g_address_cache.overflow;
+    if ((o.flags & kCacheInUse) != 0 && o.device_id == device_id) return &o;
     return nullptr;
 }
 
@@ -107,6 +109,7 @@ bool ParseLine(const char* line, uint32_t* device_id, uint32_t* max_apdu, BacAdd
 
 void ClearAddressCache() {
     for (AddressCacheEntry& e : g_address_cache.entries) e = AddressCacheEntry{};
+    g_address_cache.overflow = AddressCacheEntry{};
 }
 
 void LoadAddressCacheFile() { LoadAddressCacheFile(kAddressCacheFileName); }
@@ -129,6 +132,11 @@ void LoadAddressCacheFile(const char* path) {
         if (!ParseLine(line, &device_id, &max_apdu, &address)) continue;
         AddAddress(device_id, max_apdu, address);
         AddressCacheEntry* e = FindDevice(device_id);
+        if (e == &g_address_cache.overflow) {
+            // The file has more lines than the table: the rest find no room.
+            *e = AddressCacheEntry{};
+            continue;
+        }
         if (e != nullptr) {
             e->flags |= kCacheStatic;
             e->time_to_live = kTtlForever;
@@ -161,7 +169,10 @@ void AddAddress(uint32_t device_id, uint32_t max_apdu, const BacAddress& address
         }
     }
     e = ReplaceOldest();
-    if (e != nullptr) Fill(e, kCacheInUse, device_id, max_apdu, address);
+    // Every entry static: the device is bound beside the table, replacing the
+    // previous one held there.
+    if (e == nullptr) e = &g_address_cache.overflow;
+    Fill(e, kCacheInUse, device_id, max_apdu, address);
 }
 
 bool GetAddressByDevice(uint32_t device_id, uint32_t* max_apdu, BacAddress* address) {

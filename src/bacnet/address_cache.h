@@ -37,6 +37,9 @@ struct AddressCacheEntry {
 
 struct AddressCache {
     AddressCacheEntry entries[kAddressCacheSize];
+    // The latest device that found no room: with every entry static, a device
+    // named on the command line or answering a Who-Is must still be reachable.
+    AddressCacheEntry overflow;
 };
 
 extern AddressCache g_address_cache;

@@ -18,6 +18,36 @@ bool ReadPrimitiveHeader(const uint8_t* in, size_t len, size_t pos, TagHeader* h
     return true;
 }
 
+// Octets of the constructed value that opens at `in`, up to and with its
+// matching closing tag (nested ones included, each closed by its own
+// number); 0 when it does not close within `len`, nests deeper than any
+// BACnet value does, or a header does not decode. Every step uses at least
+// one octet, so the walk is bounded by `len`.
+size_t ConstructedLength(const uint8_t* in, size_t len) {
+    constexpr size_t kMaxDepth = 32;
+    uint8_t open[kMaxDepth];
+    size_t pos = 0;
+    size_t depth = 0;
+    do {
+        TagHeader h;
+        size_t hs = DecodeTagHeader(in + pos, len - pos, &h);
+        if (hs == 0) return 0;
+        pos += hs;
+        if (h.opening) {
+            if (depth == kMaxDepth) return 0;
+            open[depth++] = h.number;
+        } else if (h.closing) {
+            if (depth == 0 || open[depth - 1] != h.number) return 0;
+            --depth;
+        } else if (h.context || h.number != kTagBoolean) {
+            // An application Boolean carries its value in the header.
+            if (h.lvt > len - pos) return 0;
+            pos += h.lvt;
+        }
+    } while (depth > 0 && pos < len);
+    return depth == 0 ? pos : 0;
+}
+
 }  // namespace
 
 bool ReadContextObjectId(const uint8_t* in, size_t len, size_t* pos, uint8_t tag, uint32_t* type,
@@ -63,6 +93,14 @@ int DecodePropertyValues(const uint8_t* in, size_t len, uint32_t property, int s
     size_t pos = 0;
     while (pos < len) {
         if (stop_tag >= 0 && IsClosingTagNumber(in + pos, len - pos, static_cast<uint8_t>(stop_tag))) break;
+        if ((in[pos] & 0x0F) == 0x0E) {
+            // A constructed value (event-time-stamps and the like): none that
+            // this program uses, so it is stepped over whole.
+            size_t skip = ConstructedLength(in + pos, len - pos);
+            if (skip == 0) return -1;
+            pos += skip;
+            continue;
+        }
         auto* value = new (std::nothrow) AppValue{};
         if (value == nullptr) return -1;
         const bool context = (in[pos] & 0x08) != 0;

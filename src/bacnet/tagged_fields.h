@@ -26,7 +26,8 @@ bool ReadClosingTag(const uint8_t* in, size_t len, size_t* pos, uint8_t tag);
 // allocated records appended to *first: application-tagged ones by their tag,
 // context-tagged ones by ContextTagTypeFor. Stops at the end of the input or
 // before a closing tag numbered `stop_tag` (pass a negative number to stop
-// only at the end). Returns the octets used, or -1 for a value that does not
+// only at the end). A constructed value (opening tag to its closing tag) is
+// stepped over and adds no record. Returns the octets used, or -1 for a value that does not
 // decode or a failed allocation; what was appended stays in the list.
 int DecodePropertyValues(const uint8_t* in, size_t len, uint32_t property, int stop_tag, AppValue** first);
 

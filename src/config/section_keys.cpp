@@ -66,7 +66,9 @@ int ReadCommonPointKeys(uint32_t* object_id, char* name, char* description, char
     if (ExpectNumber("Object ID", &id) != kKeyMatched) return 0;
     // Taken as a signed 32-bit decimal, stored unsigned, no range check.
     *object_id = static_cast<uint32_t>(id);
-    if (ExpectKey("Name", Text, 0) != kKeyMatched) return 0;
+    // An empty Name is a form only retrieved files use: a file that checked
+    // ok before never had one.
+    if (ExpectKey("Name", OptionalText, 0) != kKeyMatched) return 0;
     CopyCut(name, kPointTextChars, reader.value);
     if (ExpectKey("Description", OptionalText, 0) != kKeyMatched) return 0;
     CopyCut(description, kPointTextChars, reader.value);
@@ -78,6 +80,12 @@ int ReadCommonPointKeys(uint32_t* object_id, char* name, char* description, char
 }
 
 int LookupUnits(char* text, uint32_t* code) {
+    // A unit without a name is written as its number (decimal digits only).
+    const size_t digits = strspn(text, "0123456789");
+    if (digits > 0 && digits <= 10 && text[digits] == '\0' && strtoull(text, nullptr, 10) <= 0xFFFFFFFFull) {
+        *code = static_cast<uint32_t>(strtoull(text, nullptr, 10));
+        return 1;
+    }
     for (char* p = text; *p != '\0'; ++p) {
         *p = static_cast<char>(tolower(static_cast<unsigned char>(*p)));
         if (*p == ' ') *p = '-';

@@ -47,8 +47,11 @@ int ReadTimeKeys() {
     // With synchronisation off the offset is not kept either.
     if (code != 0) {
         gc.utc_offset = static_cast<int16_t>(utc_offset);
+        // A server may be empty (a controller that synchronises with fewer
+        // than three): a form that only a retrieved file uses, since a file
+        // that checked ok before never had one.
         for (int i = 0; i < 3; ++i) {
-            if (!ExpectLimitedText(kTimeServerKeys[i], Text, gc.time_server[i], kTimeServerChars,
+            if (!ExpectLimitedText(kTimeServerKeys[i], OptionalText, gc.time_server[i], kTimeServerChars,
                                    kTimeServerFields[i])) {
                 return 0;
             }

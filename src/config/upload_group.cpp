@@ -113,9 +113,12 @@ int ReadGroupKeys(bool second, UploadGroup* u) {
     if (!ExpectKeyword("Date Format", kDateFormats, "Date Format must be either EU, US or ISO 8601", &code)) return 0;
     flags |= static_cast<uint16_t>(code);
 
-    if (!ExpectLimitedText("Server", Text, u->server, kServerChars, "Server name")) return 0;
-    if (!ExpectLimitedText("User Name", Text, u->user_name, kUserChars, "User Name")) return 0;
-    if (!ExpectLimitedText("PASSWORD", Text, u->password, kPasswordChars, "Password")) return 0;
+    // Empty values are a form that only retrieved files use (a controller
+    // may hold an enabled group without them); a file that checked ok before
+    // never had one.
+    if (!ExpectLimitedText("Server", OptionalText, u->server, kServerChars, "Server name")) return 0;
+    if (!ExpectLimitedText("User Name", OptionalText, u->user_name, kUserChars, "User Name")) return 0;
+    if (!ExpectLimitedText("PASSWORD", OptionalText, u->password, kPasswordChars, "Password")) return 0;
     if (!ExpectLimitedText("DIRECTORY", OptionalText, u->directory, kDirectoryChars, "Directory name")) return 0;
     if (!ExpectLimitedText("Site Code", OptionalText, u->site_code, kSiteCodeChars, "Site Code")) return 0;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bacnet/bacnet_types.h"
+#include "bacnet/device_text.h"
 #include "bacnet/encoding.h"
 
 namespace tw::transfer {
@@ -86,10 +87,9 @@ void TakeText(BlockValues* v, char* field, size_t width) {
         return;
     }
     v->pos += n;
-    const size_t keep = text.length < width ? text.length : width;
-    for (size_t i = 0; i < keep && text.value[i] != '\0'; ++i) {
-        field[i] = text.value[i] == '\n' ? ' ' : text.value[i];
-    }
+    // Into UTF-8, control characters escaped (a line feed would end the line
+    // in the file), cut at the field's width without splitting a character.
+    bacnet::DeviceTextToUtf8(text, field, width + 1, nullptr);
 }
 
 void TakeOctets(BlockValues* v, uint8_t* out, size_t capacity, size_t* count) {

@@ -27,9 +27,9 @@ int32_t TakeSigned(BlockValues* v);
 float TakeReal(BlockValues* v);
 bool TakeBoolean(BlockValues* v);
 
-// A character string into a text field of `width` characters plus its
-// terminator. Longer texts are cut at the width; the encoding octet is
-// ignored; a line feed becomes a blank (it would end the line in the file).
+// A character string into a text field of `width` bytes plus its
+// terminator, as UTF-8 with control characters escaped (DeviceTextToUtf8).
+// Longer texts are cut at the width.
 void TakeText(BlockValues* v, char* field, size_t width);
 template <size_t N>
 void TakeText(BlockValues* v, char (&field)[N]) {

@@ -1,13 +1,19 @@
 #include "transfer/config_printer.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "bacnet/enum_text.h"
 #include "command/command_state.h"
 #include "config/records.h"
 #include "transfer/block_decoder.h"
+#include "transfer/block_check.h"
 #include "transfer/block_values.h"
+#include "transfer/print_repair.h"
 #include "transfer/print_text.h"
+#include "transfer/section_read_back.h"
 
 namespace tw::transfer {
 namespace {
@@ -33,6 +39,104 @@ int LastIndexOf(uint8_t block_type) {
 
 }  // namespace
 
+namespace {
+
+// Decodes the block into printer's record of its type; false when it does
+// not decode whole (the record is then left as it was).
+bool DecodeRecord(uint8_t block_type, BlockValues* v) {
+    switch (block_type) {
+        case config::kBlockGeneral: return DecodeGeneral(v, &printer.general);
+        case config::kBlockAnalogInput: return DecodeAnalogInput(v, &printer.analog_input);
+        case config::kBlockDigitalInput: return DecodeDigitalInput(v, &printer.digital_input);
+        case config::kBlockAnalogOutput: return DecodeAnalogOutput(v, &printer.analog_output);
+        case config::kBlockDigitalOutput: return DecodeDigitalOutput(v, &printer.digital_output);
+        case config::kBlockMeter:
+            // The general block read last tells how a meter block ends.
+            return DecodeMeter(v, printer.general.controller_type, &printer.meter);
+        default: return DecodeModbusPoint(v, &printer.modbus_point);
+    }
+}
+
+// The section of printer's record, into the command's text file.
+void PrintRecord(uint8_t block_type, uint8_t block_index) {
+    switch (block_type) {
+        case config::kBlockGeneral: PrintGeneralSection(printer.general); break;
+        case config::kBlockAnalogInput: PrintAnalogInput(block_index, printer.analog_input); break;
+        case config::kBlockDigitalInput: PrintDigitalInput(block_index, printer.digital_input); break;
+        case config::kBlockAnalogOutput: PrintAnalogOutput(block_index, printer.analog_output); break;
+        case config::kBlockDigitalOutput: PrintDigitalOutput(block_index, printer.digital_output); break;
+        case config::kBlockMeter: PrintMeter(block_index, printer.meter, printer.general.controller_type); break;
+        default: PrintModbusPoint(block_index, printer.modbus_point); break;
+    }
+}
+
+// The key of line `line` (from 1) of `text`, into `key`.
+void KeyOfLine(const std::string& text, long line, char* key, size_t size) {
+    size_t at = 0;
+    for (long i = 1; i < line && at != std::string::npos; ++i) {
+        at = text.find('\n', at);
+        if (at != std::string::npos) ++at;
+    }
+    key[0] = '\0';
+    if (at == std::string::npos || at >= text.size()) return;
+    size_t colon = text.find(':', at);
+    size_t eol = text.find('\n', at);
+    if (colon == std::string::npos || (eol != std::string::npos && colon > eol)) return;
+    size_t begin = text.find_first_not_of(' ', at);
+    size_t end = colon;
+    while (end > begin && text[end - 1] == ' ') --end;
+    snprintf(key, size, "%.*s", static_cast<int>(end - begin), text.c_str() + begin);
+}
+
+// Prints printer's record; while the section would not read back, changes
+// the record at the failing key and prints it again, a bounded number of
+// times. Returns the text to keep (the last one printed).
+std::string PrintReadable(uint8_t block_type, uint8_t block_index) {
+    constexpr int kMaxRepairs = 24;
+    std::string text;
+    char last_key[64] = "";
+    int attempt = 0;
+    for (int round = 0; round <= kMaxRepairs; ++round) {
+        {
+            SectionCapture capture;
+            PrintRecord(block_type, block_index);
+            if (!capture.active()) return text;  // printed straight
+            text = capture.End();
+        }
+        std::string failure;
+        if (SectionReadsBack(block_type, block_index, text, &failure)) break;
+        const long line = strtol(failure.c_str() + (failure.rfind("Line ", 0) == 0 ? 5 : 0), nullptr, 10);
+        char key[64];
+        KeyOfLine(text, line, key, sizeof key);
+        attempt = strcmp(key, last_key) == 0 ? attempt + 1 : 0;
+        snprintf(last_key, sizeof last_key, "%s", key);
+        if (!RepairRecord(block_type, key, failure.c_str(), attempt)) break;
+    }
+    return text;
+}
+
+void SectionName(uint8_t block_type, uint8_t block_index, char* out, size_t size) {
+    static const char* const kNames[] = {"General",       "Analog Input", "Digital Input", "Analog Output",
+                                         "Digital Output", "Meter",       "Modbus Point"};
+    if (block_type == config::kBlockGeneral) {
+        snprintf(out, size, "%s", kNames[0]);
+        return;
+    }
+    const char* name = block_type < 7 ? kNames[block_type] : "Block";
+    if (block_type == config::kBlockMeter) {
+        name = printer.general.controller_type == command::kQtr5100WM ? "Wireless Meter" : "M-Bus Meter";
+    }
+    snprintf(out, size, "%s: %d", name, block_index);
+}
+
+// Values a digital input carries after its trigger type.
+size_t DigitalInputTail(const config::DigitalInputConfig& r) {
+    if (r.scaling != config::kNoScaling) return r.filter != config::kNoFilter ? 3 : 2;
+    return r.filter != config::kNoFilter ? 1 : 0;
+}
+
+}  // namespace
+
 void PrintBlock(uint8_t block_type, uint8_t block_index, const uint8_t* data, size_t len) {
     BlockValues v = StartValues(data, len);
     TakeUnsigned(&v);  // the 0 after type and index: only its tag counts
@@ -40,34 +144,17 @@ void PrintBlock(uint8_t block_type, uint8_t block_index, const uint8_t* data, si
     if (static_cast<int>(block_index) > LastIndexOf(block_type)) return;
 
     // Each record is replaced only by a block that decodes whole.
-    switch (block_type) {
-        case config::kBlockGeneral:
-            if (DecodeGeneral(&v, &printer.general)) PrintGeneralSection(printer.general);
-            break;
-        case config::kBlockAnalogInput:
-            if (DecodeAnalogInput(&v, &printer.analog_input)) PrintAnalogInput(block_index, printer.analog_input);
-            break;
-        case config::kBlockDigitalInput:
-            if (DecodeDigitalInput(&v, &printer.digital_input)) PrintDigitalInput(block_index, printer.digital_input);
-            break;
-        case config::kBlockAnalogOutput:
-            if (DecodeAnalogOutput(&v, &printer.analog_output)) PrintAnalogOutput(block_index, printer.analog_output);
-            break;
-        case config::kBlockDigitalOutput:
-            if (DecodeDigitalOutput(&v, &printer.digital_output)) {
-                PrintDigitalOutput(block_index, printer.digital_output);
-            }
-            break;
-        case config::kBlockMeter: {
-            // The general block read last tells how a meter block ends.
-            const uint16_t controller_type = printer.general.controller_type;
-            if (DecodeMeter(&v, controller_type, &printer.meter)) PrintMeter(block_index, printer.meter, controller_type);
-            break;
-        }
-        default:
-            if (DecodeModbusPoint(&v, &printer.modbus_point)) PrintModbusPoint(block_index, printer.modbus_point);
-            break;
-    }
+    if (!DecodeRecord(block_type, &v)) return;
+    // Printed into a scratch file first: the section is read back as Set
+    // Config will read it, and whatever would not go back as it came is named.
+    const std::string text = PrintReadable(block_type, block_index);
+    if (text.empty()) return;  // no scratch file: printed straight, unchecked
+    AppendToTextFile(text);
+    char section[48];
+    SectionName(block_type, block_index, section, sizeof section);
+    const uint16_t controller_type = printer.general.controller_type;
+    CheckPrintedBlock(block_type, block_index, data, len, text, section, controller_type,
+                      block_type == config::kBlockDigitalInput ? DigitalInputTail(printer.digital_input) : 0);
 }
 
 const char* ObjectTypeText(uint32_t object_type, char* out, size_t size) {

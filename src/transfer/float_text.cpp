@@ -26,10 +26,14 @@ bool ReadsBackAs(const char* text, float value) {
 
 const char* FloatText(float value, FloatForm form, char* out, size_t size) {
     if (out == nullptr || size == 0) return out;
+    if (!std::isfinite(value)) {
+        snprintf(out, size, "%s", "0");
+        return out;
+    }
     const double d = value;
     char text[kFloatTextSize];
     snprintf(text, sizeof text, form == FloatForm::kFixed ? "%f" : "%g", d);
-    if (std::isfinite(value) && !ReadsBackAs(text, value)) {
+    if (!ReadsBackAs(text, value)) {
         if (form == FloatForm::kFixed) {
             for (int decimals = 7; decimals <= kMaxFixedDecimals; ++decimals) {
                 snprintf(text, sizeof text, "%.*f", decimals, d);

@@ -17,7 +17,8 @@ enum class FloatForm {
 constexpr size_t kFloatTextSize = 128;
 
 // Writes the text into `out` (`size` bytes) and returns `out`. Infinities and
-// NaN are written in the plain form: no text reads them back as a number key.
+// NaN have no text that reads back as a number: they are written as 0, which
+// reads back (Get Config's check names the difference).
 const char* FloatText(float value, FloatForm form, char* out, size_t size);
 
 // True when `text` reads back as `value`, bit for bit, both as the list reader

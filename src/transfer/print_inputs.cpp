@@ -66,7 +66,9 @@ void EmitSensorAndCoefficients(const config::AnalogInputConfig& r) {
 
 void PrintAnalogInput(uint8_t index, const config::AnalogInputConfig& r) {
     Emit("Analog Input: %d\n", index);
-    if (r.input_mode <= kAnalogDigitalMode) Emit("  Input Mode  : %s\n", kAnalogModeNames[r.input_mode]);
+    // An unknown mode prints as raw (the check names it): without a mode line
+    // the section would not read back.
+    Emit("  Input Mode  : %s\n", kAnalogModeNames[r.input_mode <= kAnalogDigitalMode ? r.input_mode : 0]);
     if (r.input_mode == kAnalogDigitalMode) {
         Emit("  Lower Limit : %d\n", static_cast<int32_t>(r.filter_time));
         Emit("  Upper limit : %d\n", static_cast<int32_t>(r.upper_limit));
@@ -91,11 +93,16 @@ void PrintDigitalInput(uint8_t index, const config::DigitalInputConfig& r) {
         Emit("  Polarity     : %s\n", r.polarity != 0 ? "reverse" : "normal");
     } else if (r.input_mode == kPulseMode) {
         Emit("  Input Mode   : pulse\n");
-        // An unknown trigger type adds nothing: the Units line follows on.
+        // An unknown trigger type prints as "rising edge" (the check names
+        // it): with nothing, the Units line would run on in this one.
         Emit("  Trigger Type : ");
-        if (r.trigger_type == 0) Emit("rising edge\n");
-        if (r.trigger_type == 1) Emit("falling edge\n");
-        if (r.trigger_type == 2) Emit("both edges\n");
+        if (r.trigger_type == 1) {
+            Emit("falling edge\n");
+        } else if (r.trigger_type == 2) {
+            Emit("both edges\n");
+        } else {
+            Emit("rising edge\n");
+        }
         Emit("  Units        : %s\n", UnitsText(r.units));
     } else {
         Emit("  Input Mode   : Vortex\n");
@@ -111,7 +118,10 @@ void PrintDigitalInput(uint8_t index, const config::DigitalInputConfig& r) {
     Emit("  Name         : %s\n", r.name);
     Emit("  Description  : %s\n", r.description);
     Emit("  Device Type  : %s\n", r.device_type);
-    if (r.input_mode == kWindMode) Emit("  Period       : %d\n", r.integer_scale / 1000);
+    // Every mode printed as Vortex has the Period its section reads.
+    if (r.input_mode != kNormalMode && r.input_mode != kPulseMode) {
+        Emit("  Period       : %d\n", r.integer_scale / 1000);
+    }
     if (r.input_mode == kPulseMode && r.scaling != config::kNoScaling) {
         switch (r.scaling) {
             case 1:

@@ -44,12 +44,18 @@ void EmitManufacturer(uint16_t code) {
 }
 
 void EmitFunctionField(uint8_t function_field) {
-    // Another value adds nothing: the Tariff line follows on.
+    // Another value prints as "present value" (the check names it): with
+    // nothing, the Tariff line would run on in this one.
     Emit("  Function Field : ");
-    if (function_field == 0) Emit("present value\n");
-    if (function_field == 16) Emit("max value\n");
-    if (function_field == 32) Emit("min value\n");
-    if (function_field == 48) Emit("error value\n");
+    if (function_field == 16) {
+        Emit("max value\n");
+    } else if (function_field == 32) {
+        Emit("min value\n");
+    } else if (function_field == 48) {
+        Emit("error value\n");
+    } else {
+        Emit("present value\n");
+    }
 }
 
 void EmitVife(const config::MeterConfig& r) {

@@ -9,7 +9,7 @@
 namespace tw::transfer {
 namespace {
 
-enum : uint8_t { kAnalog = 0, kDigital = 1, kCommand = 2 };
+enum : uint8_t { kAnalog = 0, kDigital = 1 };
 enum : uint32_t { kBool = 0, kSigned = 1, kUnsigned = 2, kFloat = 4, kIskraT6 = 14, kIskraT5 = 15 };
 
 constexpr uint16_t kByteOrderBits = 0x38;
@@ -123,7 +123,8 @@ void PrintModbusPoint(uint8_t index, const config::ModbusPointConfig& r) {
         Emit("  Mode : Disabled\n");
         return;
     }
-    const bool command = r.mode == kCommand;
+    // Every mode printed as Command gets the command lines its section reads.
+    const bool command = r.mode != kAnalog && r.mode != kDigital;
     const uint16_t flags = r.point_flags;
     if (r.mode == kAnalog) {
         Emit("  Mode         : Analog\n");

@@ -24,7 +24,8 @@ const char* DigitalOutputModeText(uint8_t mode) {
 void PrintAnalogOutput(uint8_t index, const config::AnalogOutputConfig& r) {
     Emit("Analog Output: %d\n", index);
     Emit("  Output Mode : %s\n", r.output_mode != 0 ? "digital" : "analog");
-    if (r.output_mode == 1) {
+    // Every mode printed "digital" gets the digital lines, as the reader wants.
+    if (r.output_mode != 0) {
         Emit("  Lower Limit : %d\n", static_cast<int32_t>(r.lower_limit));
         Emit("  Upper limit : %d\n", static_cast<int32_t>(r.upper_limit));
         Emit("  Polarity    : %s\n", r.polarity != 0 ? "reverse" : "normal");

@@ -23,7 +23,14 @@ void Emit(const char* fmt, ...) {
 }
 
 const char* UnitsText(uint32_t units) {
-    return bacnet::EnumText(bacnet::kUnitsNames, units, bacnet::kUnitsProprietaryFrom);
+    // A unit without a name prints as its number, which the reader takes;
+    // "Vendor Proprietary Value" would not read back.
+    for (const bacnet::EnumPair* p = bacnet::kUnitsNames; p->text != nullptr; ++p) {
+        if (p->value == units) return p->text;
+    }
+    static char number[16];
+    snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(units));
+    return number;
 }
 
 const char* OutputObjectTypeText(uint32_t object_type, char* out, size_t size) {

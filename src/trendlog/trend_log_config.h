@@ -18,12 +18,21 @@ union TypedValue {
     uint8_t bytes[4];
 };
 
+// The device of a logged property on another controller; none for a local one.
+constexpr uint32_t kNoLoggedDevice = 0xFFFFFFFFu;
+
 struct LoggedPropertyRef {
     uint16_t object_type;
     uint32_t object_instance;
     uint32_t property;
     uint32_t array_index;  // 0xFFFFFFFF for none
+    uint32_t device_instance = kNoLoggedDevice;
 };
+
+// TrendLogConfig::NullValues bits: typed values that the device holds as Null.
+constexpr uint8_t kNullSingleLimit = 0x01;
+constexpr uint8_t kNullMultipleLimit = 0x02;
+constexpr uint8_t kNullHysteresis = 0x04;
 
 // DataType bits.
 constexpr uint32_t kDataTypeMask = 0x07;
@@ -60,6 +69,10 @@ struct TrendLogConfig {
     uint32_t WindowSize;
     uint8_t FlowAlert;
     TypedValue Hysteresis;
+    uint8_t NullValues;  // kNull* bits, from a device only
+    // ReceivedProperties bits of the texts that a device sent with characters
+    // shown as escapes (controls, sets without a mapping, invalid octets).
+    uint32_t AlteredTexts;
 };
 
 extern TrendLogConfig TrendLogSettings;

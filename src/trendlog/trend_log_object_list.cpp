@@ -13,6 +13,8 @@ namespace {
 using command::g;
 
 constexpr uint32_t kObjectList = 76;
+// LastErrorClass and LastErrorCode until a report for the request comes.
+constexpr uint16_t kNoReport = 0xFFFF;
 
 void AddIfTrendLog(const bacnet::AppValue* v) {
     if (v == nullptr || v->tag != bacnet::kTagObjectId || v->value.object_id.type != kObjectTypeTrendLog) return;
@@ -39,12 +41,20 @@ const bacnet::AppValue* FirstValue(const bacnet::ReadAccessSpec* reply) {
 uint8_t SendObjectListRead(const ReadoutTarget& t, uint32_t array_index) {
     command::ClearAckMailbox();
     g.CommandError = 0;
+    g.LastErrorClass = kNoReport;
+    g.LastErrorCode = kNoReport;
     return bacnet::SendReadProperty(t.address, bacnet::kObjectTypeDevice, t.instance, kObjectList, array_index,
                                     t.max_apdu);
 }
 
-// An Error, Reject or Abort while reading element by element ends the readout.
+// An Error, Reject or Abort while reading element by element ends the
+// readout with its report; a reply that decoded to nothing (no report for
+// this request) with a text of its own, never an earlier request's report.
 int FailWithReport() {
+    if (g.LastErrorClass == kNoReport && g.LastErrorCode == kNoReport) {
+        command::FailCommand("Error: Unexpected response to Read Property Object List request");
+        return 1;
+    }
     command::FormatFailureReport(g.LastErrorClass, g.LastErrorCode, g.StatusMessage, sizeof g.StatusMessage);
     g.CommandError = 1;
     return 1;

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bacnet/enum_text.h"
 #include "bacnet/limits.h"
 #include "command/command_state.h"
 #include "command/text_file.h"
 #include "transfer/float_text.h"
+#include "transfer/section_read_back.h"
+#include "trendlog/trend_log_check.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_progress.h"
 
@@ -52,8 +55,14 @@ const char* NameOf(const bacnet::EnumPair* table, uint32_t value) {
 
 void PrintLoggedProperty(FILE* f, const LoggedPropertyRef& ref) {
     char type_name[kObjectTypeNameChars + 1];
-    snprintf(type_name, sizeof type_name, "%s",
-             bacnet::EnumText(bacnet::kObjectTypeNames, ref.object_type, bacnet::kObjectTypeProprietaryFrom));
+    // A type without a name is printed as its number, which the reader takes;
+    // "Vendor Proprietary Value" would not read back.
+    const char* object_type_name = NameOf(bacnet::kObjectTypeNames, ref.object_type);
+    if (object_type_name != nullptr) {
+        snprintf(type_name, sizeof type_name, "%s", object_type_name);
+    } else {
+        snprintf(type_name, sizeof type_name, "%u", static_cast<unsigned>(ref.object_type));
+    }
     for (char* c = type_name; *c != '\0'; ++c) {
         if (*c == '-') *c = ' ';
     }
@@ -72,6 +81,10 @@ void PrintLoggedProperty(FILE* f, const LoggedPropertyRef& ref) {
         TextPrintf(f, ":%lu\n", static_cast<unsigned long>(ref.array_index));
     } else {
         TextPrintf(f, "\n");
+    }
+    // Only for a property of another controller: a local one has no line.
+    if (ref.device_instance != kNoLoggedDevice) {
+        TextPrintf(f, "  Logged Device   : %lu\n", static_cast<unsigned long>(ref.device_instance));
     }
 }
 
@@ -152,12 +165,14 @@ void PrintTyped(FILE* f, const char* label, const TypedValue& v, uint32_t data_t
     }
 }
 
-const char* ServerTypeText(uint32_t server_type) {
+// A code without a name as its number, which the reader takes.
+const char* ServerTypeText(uint32_t server_type, char* out, size_t size) {
     switch (server_type) {
+        case 0: return "Plain\n";
         case 1: return "GMail\n";
         case 2: return "MSN\n";
         case 3: return "Custom\n";
-        default: return "Plain\n";
+        default: snprintf(out, size, "%lu\n", static_cast<unsigned long>(server_type)); return out;
     }
 }
 
@@ -173,8 +188,9 @@ const char* DataTypeText(uint32_t data_type) {
 
 }  // namespace
 
-void PrintTrendLog(uint32_t instance) {
-    ReportTrendLogProgress(instance);
+namespace {
+
+void PrintSection(uint32_t instance) {
     FILE* f = command::g.ConfigTextFile;
     const TrendLogConfig& t = TrendLogSettings;
 
@@ -197,7 +213,8 @@ void PrintTrendLog(uint32_t instance) {
     if (t.FlowAlert == 0) return;
 
     PrintText(f, "  Mail Server     : ", t.MailServer);
-    TextPrintf(f, "  Server Type     : %s", ServerTypeText(t.ServerType));
+    char server_type[16];
+    TextPrintf(f, "  Server Type     : %s", ServerTypeText(t.ServerType, server_type, sizeof server_type));
     PrintText(f, "  User Name       : ", t.UserName);
     PrintText(f, "  Password        : ", t.Password);
     PrintText(f, "  From            : ", t.From);
@@ -209,7 +226,24 @@ void PrintTrendLog(uint32_t instance) {
     PrintTyped(f, "  Hysteresis      : ", t.Hysteresis, t.DataType);
     PrintTyped(f, "  Single Limit    : ", t.SingleLimit, t.DataType);
     PrintTyped(f, "  Multiple Limit  : ", t.MultipleLimit, t.DataType);
-    TextPrintf(f, "  Window Size     : %lu\n", static_cast<unsigned long>(t.WindowSize));
+    // The reader takes 1 to 8 only; another size is printed as the nearest
+    // of them, and the check names the difference.
+    const uint32_t window = t.WindowSize < 1 ? 1 : (t.WindowSize > 8 ? 8 : t.WindowSize);
+    TextPrintf(f, "  Window Size     : %lu\n", static_cast<unsigned long>(window));
+}
+
+}  // namespace
+
+void PrintTrendLog(uint32_t instance) {
+    ReportTrendLogProgress(instance);
+    // Printed into a scratch file first, read back as Set Config will read
+    // it, and every value that would not go back as it came is named.
+    transfer::SectionCapture capture;
+    PrintSection(instance);
+    if (!capture.active()) return;  // no scratch file: printed straight, unchecked
+    const std::string text = capture.End();
+    transfer::AppendToTextFile(text);
+    CheckPrintedTrendLog(instance, text);
 }
 
 }  // namespace tw::trendlog

@@ -68,6 +68,8 @@ LogResult ReadWholeTrendLog(ReadoutTarget* t, uint32_t instance) {
         case ReadEnd::kRefused: return LogResult::kRefused;
         case ReadEnd::kReply: break;
     }
+    // Nothing of the trend log before may stand in for a value of this one.
+    TrendLogSettings = TrendLogConfig{};
     ReceivedProperties = 0;
     StoreReply(reply);
     bacnet::FreeReadAccessSpecs(reply);
@@ -77,6 +79,7 @@ LogResult ReadWholeTrendLog(ReadoutTarget* t, uint32_t instance) {
 // One ReadProperty per property of the sequence; a property the device
 // refuses is only missed by the completeness test.
 LogResult ReadPropertyByProperty(ReadoutTarget* t, uint32_t instance) {
+    TrendLogSettings = TrendLogConfig{};
     ReceivedProperties = 0;
     for (size_t i = kFirstReadPropertyIndex; i + 1 < kTrendLogPropertyCount; ++i) {
         g.CommandError = 0;

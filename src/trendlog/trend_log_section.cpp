@@ -35,6 +35,8 @@ constexpr size_t kPasswordChars = 16;
 constexpr uint32_t kLoggingPolled = 0;
 constexpr uint32_t kLoggingTriggered = 2;
 constexpr uint32_t kMinLogInterval = 100;
+constexpr uint32_t kMaxObjectType = 1023;
+constexpr uint32_t kMaxDeviceInstance = 4194303;
 
 constexpr int32_t kDataBoolean = 0;
 constexpr int32_t kDataFloat = 4;
@@ -68,7 +70,10 @@ int ExpectFlag(const char* key, const char* message, uint8_t* flag) {
     return 1;
 }
 
-// A key whose text value is kept, cut to `width` characters.
+// A key whose text value is kept, cut to `width` characters. The texts a
+// controller may hold empty are read as OptionalText: an empty value is a
+// form that only a retrieved file uses (a file that checked ok before never
+// had one).
 int ExpectText(const char* key, config::ValueKind kind, char* dst, size_t width) {
     if (ExpectKey(key, kind, 0) != kKeyMatched) return 0;
     config::CopyCut(dst, width, reader.value);
@@ -82,6 +87,15 @@ char* Trim(char* s) {
     size_t n = strlen(s);
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) s[--n] = '\0';
     return s;
+}
+
+// An object type written as a number: decimal digits only, 0 to 1023.
+bool ObjectTypeNumber(const char* text, uint32_t* out) {
+    if (*text == '\0' || strspn(text, "0123456789") != strlen(text) || strlen(text) > 4) return false;
+    const uint32_t value = static_cast<uint32_t>(strtoul(text, nullptr, 10));
+    if (value > kMaxObjectType) return false;
+    *out = value;
+    return true;
 }
 
 // type:instance:property[:array index]. The object type may be written with
@@ -110,7 +124,9 @@ int ParseLoggedProperty(const char* value, LoggedPropertyRef* out) {
         if (*c == ' ') *c = '-';
     }
     uint32_t object_type = 0;
-    if (!bacnet::EnumValue(bacnet::kObjectTypeNames, field[0], &object_type)) {
+    // A type without a name (proprietary or reserved) is written as its number.
+    if (!bacnet::EnumValue(bacnet::kObjectTypeNames, field[0], &object_type) &&
+        !ObjectTypeNumber(field[0], &object_type)) {
         return ReportError("Unrecognised Object Type");
     }
     uint32_t property = 0;
@@ -120,6 +136,21 @@ int ParseLoggedProperty(const char* value, LoggedPropertyRef* out) {
     out->object_instance = DecimalOf(field[1]);
     out->property = property;
     out->array_index = count == 4 ? DecimalOf(field[3]) : bacnet::kNoArrayIndex;
+    out->device_instance = kNoLoggedDevice;
+    return 1;
+}
+
+// "Logged Device", after "Logged Property" and only there: the device
+// instance of a logged property on another controller.
+int ReadLoggedDevice(LoggedPropertyRef* out) {
+    int64_t device = 0;
+    const int r = config::ExpectNumber("Logged Device", &device, 1);
+    if (r == config::kKeyAbsent) return 1;
+    if (r != kKeyMatched) return 0;
+    if (!config::InUnsignedRange(device, 0, kMaxDeviceInstance)) {
+        return ReportError("Logged Device must be between 0 and 4194303");
+    }
+    out->device_instance = static_cast<uint32_t>(device);
     return 1;
 }
 
@@ -184,19 +215,24 @@ int ReadAlertValues(int32_t data_type, TrendLogConfig& t) {
 // The e-mail alert keys that follow "Flow Alert : On".
 int ReadFlowAlert(TrendLogConfig& t) {
     t.FlowAlert = 1;
-    if (!ExpectText("Mail Server", config::Text, t.MailServer, kMailServerChars)) return 0;
+    if (!ExpectText("Mail Server", config::OptionalText, t.MailServer, kMailServerChars)) return 0;
+    // A code without a name is written as its number.
+    if (ExpectKey("Server Type", config::Text, 0) != kKeyMatched) return 0;
     int32_t code = 0;
-    if (!ExpectKeyword("Server Type", kServerTypes, "Server Type must be one of : Plain, GMAIL, MSN or Custom",
-                       &code)) {
-        return 0;
+    if (LookupKeyword(reader.value, kServerTypes, &code)) {
+        t.ServerType = static_cast<uint32_t>(code);
+    } else if (reader.value[0] != '\0' && strspn(reader.value, "0123456789") == strlen(reader.value) &&
+               strlen(reader.value) <= 10 && strtoull(reader.value, nullptr, 10) <= 0xFFFFFFFFull) {
+        t.ServerType = static_cast<uint32_t>(strtoull(reader.value, nullptr, 10));
+    } else {
+        return ReportError("Server Type must be one of : Plain, GMAIL, MSN or Custom");
     }
-    t.ServerType = static_cast<uint32_t>(code);
-    if (!ExpectText("User Name", config::Text, t.UserName, kMailTextChars)) return 0;
-    if (!ExpectText("Password", config::Text, t.Password, kPasswordChars)) return 0;
-    if (!ExpectText("From", config::Text, t.From, kMailTextChars)) return 0;
-    if (!ExpectText("To", config::Text, t.To, kMailTextChars)) return 0;
-    if (!ExpectText("Subject", config::Text, t.Subject, kMailTextChars)) return 0;
-    if (!ExpectText("Message Text", config::Text, t.MessageText, kMailTextChars)) return 0;
+    if (!ExpectText("User Name", config::OptionalText, t.UserName, kMailTextChars)) return 0;
+    if (!ExpectText("Password", config::OptionalText, t.Password, kPasswordChars)) return 0;
+    if (!ExpectText("From", config::OptionalText, t.From, kMailTextChars)) return 0;
+    if (!ExpectText("To", config::OptionalText, t.To, kMailTextChars)) return 0;
+    if (!ExpectText("Subject", config::OptionalText, t.Subject, kMailTextChars)) return 0;
+    if (!ExpectText("Message Text", config::OptionalText, t.MessageText, kMailTextChars)) return 0;
 
     int32_t data_type = 0;
     if (!ExpectKeyword("Data Type", kDataTypes,
@@ -226,7 +262,7 @@ int ReadSection(uint32_t index) {
         return ReportError("Wrong sequence number");
     }
     t.Instance = index;
-    if (!ExpectText("Name", config::Text, t.Name, kNameChars)) return 0;
+    if (!ExpectText("Name", config::OptionalText, t.Name, kNameChars)) return 0;
     if (!ExpectText("Description", config::OptionalText, t.Description, kNameChars)) return 0;
     if (!ExpectFlag("Enable", "Enable must be one of: Yes or No", &t.Enable)) return 0;
 
@@ -245,6 +281,7 @@ int ReadSection(uint32_t index) {
 
     if (ExpectKey("Logged Property", config::Text, 0) != kKeyMatched) return 0;
     if (!ParseLoggedProperty(reader.value, &t.LoggedProperty)) return 0;
+    if (!ReadLoggedDevice(&t.LoggedProperty)) return 0;
 
     int64_t interval = 0;
     if (config::ExpectNumber("Log Interval", &interval) != kKeyMatched) return 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bacnet/device_text.h"
 #include "bacnet/limits.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_tables.h"
@@ -18,12 +19,15 @@ constexpr uint32_t kFirstAlertBit = 17;
 
 uint32_t AlertBit(uint32_t property) { return 1u << (property - kFirstAlertProperty + kFirstAlertBit); }
 
-bool StoreText(const AppValue* v, char (&field)[bacnet::kMaxStringLen]) {
+// As UTF-8, whatever the device's character set, with control characters
+// escaped (DeviceTextToUtf8).
+bool StoreText(const AppValue* v, char (&field)[bacnet::kMaxStringLen], uint32_t bit) {
     if (v == nullptr || v->tag != bacnet::kTagCharacterString) return false;
-    const bacnet::CharString& s = v->value.character_string;
-    size_t n = s.length < sizeof field - 1 ? s.length : sizeof field - 1;
-    memcpy(field, s.value, n);
-    field[n] = '\0';
+    if (bacnet::DeviceTextToUtf8(v->value.character_string, field, sizeof field, nullptr) != 0) {
+        TrendLogSettings.AlteredTexts |= bit;
+    } else {
+        TrendLogSettings.AlteredTexts &= ~bit;
+    }
     return true;
 }
 
@@ -60,8 +64,7 @@ bool StoreDateTime(const AppValue* v, bacnet::BacDate* date, bacnet::BacTime* ti
     return true;
 }
 
-// [0] object, [1] property, optional [2] array index; a [3] device that may
-// follow is not kept.
+// [0] object, [1] property, optional [2] array index, optional [3] device.
 bool StoreLoggedProperty(const AppValue* v, LoggedPropertyRef* out) {
     if (v == nullptr || v->tag != bacnet::kTagObjectId) return false;
     uint32_t property = 0;
@@ -75,16 +78,26 @@ bool StoreLoggedProperty(const AppValue* v, LoggedPropertyRef* out) {
                         index->tag == bacnet::kTagUnsigned)
                            ? index->value.unsigned_value
                            : bacnet::kNoArrayIndex;
+    out->device_instance = kNoLoggedDevice;
+    for (const AppValue* d = p->next; d != nullptr; d = d->next) {
+        if (d->context_specific && d->context_tag == 3 && d->tag == bacnet::kTagObjectId) {
+            out->device_instance = d->value.object_id.instance;
+        }
+    }
     return true;
 }
 
-// Null counts as received and leaves the value as it was; the types that fit
-// four bytes are stored in them.
-bool StoreTyped(const AppValue* v, TypedValue* out) {
+// Null counts as received, stores 0 and is marked in NullValues (`null_bit`);
+// the types that fit four bytes are stored in them.
+bool StoreTyped(const AppValue* v, TypedValue* out, uint8_t null_bit) {
     if (v == nullptr) return false;
     TypedValue t{};
+    TrendLogSettings.NullValues &= static_cast<uint8_t>(~null_bit);
     switch (v->tag) {
-        case bacnet::kTagNull: return true;
+        case bacnet::kTagNull:
+            *out = TypedValue{};
+            TrendLogSettings.NullValues |= null_bit;
+            return true;
         case bacnet::kTagBoolean: t.boolean = v->value.boolean ? 1 : 0; break;
         case bacnet::kTagUnsigned: t.unsigned_value = v->value.unsigned_value; break;
         case bacnet::kTagSigned: t.signed_value = v->value.signed_value; break;
@@ -104,8 +117,8 @@ uint32_t Store(uint32_t property, const AppValue* v) {
             if (v == nullptr || v->tag != bacnet::kTagObjectId) return 0;
             t.Instance = v->value.object_id.instance;
             return kGotInstance;
-        case 77: return StoreText(v, t.Name) ? kGotName : 0;
-        case 28: return StoreText(v, t.Description) ? kGotDescription : 0;
+        case 77: return StoreText(v, t.Name, kGotName) ? kGotName : 0;
+        case 28: return StoreText(v, t.Description, kGotDescription) ? kGotDescription : 0;
         case 133: return StoreFlag(v, &t.Enable) ? kGotEnable : 0;
         case 142: return StoreDateTime(v, &t.StartDate, &t.StartTime) ? kGotStartTime : 0;
         case 143: return StoreDateTime(v, &t.StopDate, &t.StopTime) ? kGotStopTime : 0;
@@ -120,14 +133,14 @@ uint32_t Store(uint32_t property, const AppValue* v) {
     if (property < kFirstAlertProperty || property > kLastAlertProperty) return 0;  // 10000 among them
     bool stored = false;
     switch (property) {
-        case 10001: stored = StoreText(v, t.UserName); break;
-        case 10002: stored = StoreText(v, t.Password); break;
-        case 10003: stored = StoreText(v, t.From); break;
-        case 10004: stored = StoreText(v, t.To); break;
-        case 10005: stored = StoreText(v, t.MailServer); break;
+        case 10001: stored = StoreText(v, t.UserName, AlertBit(10001)); break;
+        case 10002: stored = StoreText(v, t.Password, AlertBit(10002)); break;
+        case 10003: stored = StoreText(v, t.From, AlertBit(10003)); break;
+        case 10004: stored = StoreText(v, t.To, AlertBit(10004)); break;
+        case 10005: stored = StoreText(v, t.MailServer, AlertBit(10005)); break;
         case 10006: stored = StoreWord(v, &t.ServerType); break;
-        case 10007: stored = StoreText(v, t.Subject); break;
-        case 10008: stored = StoreText(v, t.MessageText); break;
+        case 10007: stored = StoreText(v, t.Subject, AlertBit(10007)); break;
+        case 10008: stored = StoreText(v, t.MessageText, AlertBit(10008)); break;
         case 10009: stored = StoreWord(v, &t.ReadingType); break;
         case 10010:
             stored = StoreWord(v, &t.DataType);
@@ -137,11 +150,11 @@ uint32_t Store(uint32_t property, const AppValue* v) {
                 ReceivedProperties |= kGotHysteresis;
             }
             break;
-        case 10011: stored = StoreTyped(v, &t.SingleLimit); break;
-        case 10012: stored = StoreTyped(v, &t.MultipleLimit); break;
+        case 10011: stored = StoreTyped(v, &t.SingleLimit, kNullSingleLimit); break;
+        case 10012: stored = StoreTyped(v, &t.MultipleLimit, kNullMultipleLimit); break;
         case 10013: stored = StoreWord(v, &t.WindowSize); break;
         case 10014: stored = StoreFlag(v, &t.FlowAlert); break;
-        case 10015: stored = StoreTyped(v, &t.Hysteresis); break;
+        case 10015: stored = StoreTyped(v, &t.Hysteresis, kNullHysteresis); break;
         default: break;
     }
     return stored ? AlertBit(property) : 0;

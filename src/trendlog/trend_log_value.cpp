@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bacnet/client_services.h"
 #include "bacnet/encoding.h"
 #include "bacnet/limits.h"
 #include "trendlog/trend_log_config.h"
@@ -78,6 +79,13 @@ void AddLoggedProperty(ListBuilder* b, const LoggedPropertyRef& ref) {
         index->context_tag = 2;
         index->tag = bacnet::kTagUnsigned;
         index->value.unsigned_value = ref.array_index;
+    }
+    if (ref.device_instance != kNoLoggedDevice) {
+        bacnet::AppValue* device = Add(b);
+        device->context_specific = true;
+        device->context_tag = 3;
+        device->tag = bacnet::kTagObjectId;
+        device->value.object_id = bacnet::ObjectId{bacnet::kObjectTypeDevice, ref.device_instance};
     }
 }
 

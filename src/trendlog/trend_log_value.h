@@ -9,8 +9,9 @@
 
 namespace tw::trendlog {
 
-// log-device-object-property takes the most values: object, property, index.
-constexpr size_t kTrendLogValueSlots = 3;
+// log-device-object-property takes the most values: object, property, index,
+// device.
+constexpr size_t kTrendLogValueSlots = 4;
 
 // Working storage for one property's values; value[0] heads the linked list.
 struct TrendLogValueList {

@@ -45,6 +45,7 @@ struct ScriptedDevice {
     int answer_from_who_is = 1;  // answers the n-th Who-Is and later ones
     bool silent = false;
     std::map<uint32_t, std::string> texts;  // character-string properties
+    std::map<uint32_t, uint8_t> charsets;   // their character set, when not 0
     std::set<uint32_t> errors;              // properties answered with Error 2:32
     std::set<uint32_t> numbers;             // properties answered with an Unsigned
     bool has_date = true;
@@ -86,7 +87,9 @@ Bytes ReadPropertyAck(uint8_t invoke, const ScriptedDevice& d, uint32_t property
         n += bacnet::EncodeApplicationTime(buf + n, sizeof buf - n, time);
     } else {
         bacnet::CharString s;
-        bacnet::CharStringSetText(&s, d.texts.at(property).c_str());
+        const std::string& text = d.texts.at(property);
+        auto charset = d.charsets.find(property);
+        bacnet::CharStringSet(&s, text.data(), text.size(), charset == d.charsets.end() ? 0 : charset->second);
         n += bacnet::EncodeApplicationCharacterString(buf + n, sizeof buf - n, s);
     }
     n += bacnet::EncodeClosingTag(buf + n, sizeof buf - n, 3);
@@ -279,6 +282,25 @@ TEST_F(DeviceCommands, GetInfoRefusesAValueOfTheWrongKind) {
     GetDeviceInfo(view, 1201);
     EXPECT_EQ(view.DeviceInfo(), "Name: Boiler house\r\nVendor NAme: d-ozavo");
     EXPECT_EQ(view.status(), "Error reading Model Name");
+}
+
+TEST_F(DeviceCommands, GetInfoShowsDeviceTextAsUtf8WithControlsEscaped) {
+    ScriptedDevice d = Device(1201, "127.0.0.12");
+    d.texts[77] = std::string("\0P\0u\0m\0p", 8);  // UCS-2
+    d.charsets[77] = 4;
+    d.texts[121] = "Caf\xE9";  // ISO 8859-1
+    d.charsets[121] = 5;
+    d.texts[70] = "QTR\x81\x40";  // DBCS: no mapping here
+    d.charsets[70] = 1;
+    d.texts[44] = "2.14\r\nInjected: 1\x1b[2J";
+    devices = {d};
+    FindDevices(view);
+    GetDeviceInfo(view, 1201);
+    EXPECT_EQ(view.DeviceInfo(),
+              "Name: Pump\r\nVendor NAme: Caf\xC3\xA9\r\nModel Name: \\x51\\x54\\x52\\x81\\x40\r\n"
+              "Firmware Revision: 2.14\\r\\nInjected: 1\\x1b[2J\r\nApp Version: 5.1\r\nTime: 14:07:09\r\n"
+              "Date: 05/03/2015");
+    EXPECT_EQ(view.status(), "Device read ok");
 }
 
 TEST_F(DeviceCommands, GetInfoOnAnUnboundDeviceSendsNothing) {

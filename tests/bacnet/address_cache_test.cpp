@@ -225,5 +225,28 @@ TEST_F(FullAddressCache, AllStaticLeavesNoRoom) {
     EXPECT_EQ(EntriesInUse(), 255);
 }
 
+TEST_F(FullAddressCache, AllStaticStillBindsTheDeviceOfTheCommandBesideTheTable) {
+    std::string text;
+    for (uint32_t d = 1; d <= kAddressCacheSize; ++d) text += std::to_string(d) + " 10.0.0.1 0 0 1476\n";
+    Load(text);
+    // A device named by address, or answering a Who-Is, is bound all the same:
+    // the latest one beside the table.
+    AddAddress(1000, 1476, Ip(2));
+    BacAddress a;
+    uint32_t max_apdu = 0;
+    ASSERT_TRUE(GetAddressByDevice(1000, &max_apdu, &a));
+    EXPECT_EQ(a.mac[3], 2);
+    EXPECT_TRUE(BindRequest(1000, nullptr, nullptr));
+    AddAddress(1001, 480, Ip(3));
+    EXPECT_TRUE(GetAddressByDevice(1001, &max_apdu, nullptr));
+    EXPECT_EQ(max_apdu, 480u);
+    EXPECT_FALSE(GetAddressByDevice(1000, nullptr, nullptr));
+    // The static entries stay as the file gave them.
+    EXPECT_EQ(EntriesInUse(), 255);
+    EXPECT_TRUE(GetAddressByDevice(255, nullptr, nullptr));
+    ClearAddressCache();
+    EXPECT_FALSE(GetAddressByDevice(1001, nullptr, nullptr));
+}
+
 }  // namespace
 }  // namespace tw::bacnet

@@ -413,10 +413,10 @@ TEST(ReadPropertyAckValues, DecodesContextTaggedFieldsByProperty) {
 
 TEST(ReadPropertyAckValues, AValueThatDoesNotDecodeFreesEverything) {
     // Two good values, then an object identifier of two octets; then a nested
-    // opening tag, which no value of these properties has.
+    // value closed by another tag number.
     const char* cases[] = {
         "0C05000001 194D 3E 2105 2106 C20001 3F",
-        "0C05000001 1984 3E 0C00000003 2E 2F 3F",
+        "0C05000001 1984 3E 0C00000003 2E 4F 3F",
         "0C05000001 194D 3E 2105 3F 3F",  // a closing tag before the last octet
     };
     for (const char* hex : cases) {

@@ -27,6 +27,28 @@ const std::string kTrendLogResult = "0C05000001 1E  2955 4E 443F800000 4F  2983 
 const std::string kDeviceResult = "0C02000063 1E  294D 4E 7400414243 4F  1F";
 const std::string kTwoObjects = kTrendLogResult + kDeviceResult;
 
+// Trend log 1: event-time-stamps (130) holds three BACnetTimeStamps, the
+// last a date-time nested one level deeper; object-name follows.
+TEST(ReadPropertyMultipleAck, ConstructedValuesAreSteppedOver) {
+    const std::string hex =
+        "0C05000001 1E  2982 4E 0E0C000000000F 1905 2EA473010203B4010203042F 4F  294D 4E 7400414243 4F  1F";
+    Bytes in = Octets(hex);
+    Reply r(in);
+    ASSERT_EQ(r.result, static_cast<int>(in.size()));
+    const PropertyReference* stamps = r.first->properties;
+    ASSERT_NE(stamps, nullptr);
+    EXPECT_EQ(stamps->property, 130u);
+    EXPECT_FALSE(stamps->has_error);
+    // The plain context value between the constructed ones is kept.
+    ASSERT_NE(stamps->value, nullptr);
+    EXPECT_EQ(stamps->value->next, nullptr);
+    const PropertyReference* name = stamps->next;
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property, 77u);
+    ASSERT_NE(name->value, nullptr);
+    EXPECT_EQ(name->value->tag, kTagCharacterString);
+}
+
 TEST(ReadPropertyMultipleAck, DecodesEveryObjectAndProperty) {
     Bytes in = Octets(kTwoObjects);
     Reply r(in);
@@ -120,7 +142,7 @@ TEST(ReadPropertyMultipleAck, BrokenPropertyResultsGiveMinusOne) {
         "0C05000001 1E 2955 2107 1F",                 // neither {4 nor {5
         "0C05000001 1E 4E 2107 4F 1F",                // no [2]
         "0C05000001 1E 2955 4E C20001 4F 1F",         // object identifier of two octets
-        "0C05000001 1E 2955 4E 2E 2F 4F 1F",          // nested opening tag
+        "0C05000001 1E 2955 4E 2E 3F 4F 1F",          // nested value closed by another tag
         "0C05000001 1E 2955 5E 9102 5F 1F",           // error code missing
         "0C05000001 1E 2955 5E 9102 9500 5F 1F",      // error code of five octets
         "0C05000001 1E 2955 5E 9102 9120 1F",         // no closing tag 5

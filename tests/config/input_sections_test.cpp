@@ -145,7 +145,6 @@ TEST(AnalogInput, ReportsEveryBadValue) {
         {&kSensorInput, "Filter Time", "ten", "Invalid number encountered"},
         {&kSensorInput, "Object Type", "AO", "For analog mode, Object Type must be one of: AI, ANALOG INPUT, AV or ANALOG VALUE"},
         {&kSensorInput, "Object Type", "BI", "For analog mode, Object Type must be one of: AI, ANALOG INPUT, AV or ANALOG VALUE"},
-        {&kSensorInput, "Name", "", "String parameter missing"},
         {&kDigitalModeInput, "Lower Limit", "-", "Numeric parameter cannot be blank"},
         {&kDigitalModeInput, "Polarity", "INVERTED", "Polarity must be either NORMAL or REVERSE"},
         {&kDigitalModeInput, "Object Type", "AI", "For digital mode, Object Type must be one of: DI, BI, DV, BV, DIGITAL INPUT, BINARY INPUT, DIGITAL VALUE or BINARY VALUE"},

@@ -313,7 +313,6 @@ TEST_F(MeterSection, RefusesBadValues) {
         {kWM, false, "Units", "kWh", "Unrecognised engineering units"},
         {kMB, false, "Object Type", "BI",
          "Object Type must be one of: AI, AV, ACC, ACCUMULATOR, ANALOG INPUT or ANALOG VALUE"},
-        {kMB, false, "Name", "", "String parameter missing"},
         {kMB, true, "Scale Type", "REAL", "Scale Type must be one of: INT, INTEGER, FLOAT or FLOATING POINT"},
         {kMB, true, "Scale", "", "Numeric parameter missing"},
         {kMB, true, "Max Present Value", "1e9", "Invalid number encountered"},

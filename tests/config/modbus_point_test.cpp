@@ -296,7 +296,6 @@ TEST_F(ModbusPoint, RefusesBadValues) {
         {CommandPoint, "Object Type", "ACC", "Object Type must be: AV or ANALOG VALUE"},
         {DigitalPoint, "Object Type", "AV",
          "Object Type must be one of: DI, BI, DV, BV, DIGITAL INPUT, BINARY INPUT, DIGITAL VALUE or BINARY VALUE"},
-        {DigitalPoint, "Name", "", "String parameter missing"},
         {[] { return AnalogPoint(); }, "Write Priority", "0", "Write Priority must be between 1 and 16 inclusive"},
         {DigitalPoint, "Write Priority", "17", "Write Priority must be between 1 and 16 inclusive"},
         {DigitalPoint, "Write Priority", "-1", "Write Priority must be between 1 and 16 inclusive"},

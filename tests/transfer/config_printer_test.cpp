@@ -331,8 +331,10 @@ TEST_F(ConfigPrinterTest, TrendLogLayoutWord) {
         {1u << 16 | 5, 1, 63},
         {2u << 16 | 5, 2, 62},
         {4u << 16 | 3, 4, 36},
-        {2u << 16 | 4, 0, 14},  // empty position: the row's first count, groups 0
-        {1u << 16 | 6, 0, 15},
+        // A pair that names no size prints as no groups and the first size
+        // (and is named): its own row's first count would not read back.
+        {2u << 16 | 4, 0, 8},
+        {1u << 16 | 6, 0, 8},
         {3u << 16 | 2, 0, 16},  // 3 groups counts as 0
         {9u << 16 | 1, 0, 10},  // so do groups above 4
         {1u << 16 | 7, 1, 15},  // a position above 6 counts as 0
@@ -488,9 +490,12 @@ TEST_F(ConfigPrinterTest, AnalogInputModeLine) {
                                                                     names[mode] + "\n  Sensor Type : NONE\n")),
                   0u);
     }
-    // An unknown mode has no mode line.
+    // An unknown mode prints as raw (and is named): a section without a mode
+    // line would not read back.
     config::AnalogInputConfig ai = AnalogInput(config::kSensorNone, 9, 0, 0, 0);
-    EXPECT_EQ(Print(config::kBlockAnalogInput, 1, &ai).find(Crlf("Analog Input: 1\n  Sensor Type : NONE\n")), 0u);
+    EXPECT_EQ(Print(config::kBlockAnalogInput, 1, &ai)
+                  .find(Crlf("Analog Input: 1\n  Input Mode  : raw\n  Sensor Type : NONE\n")),
+              0u);
 }
 
 // ---- Digital inputs ----
@@ -711,8 +716,9 @@ TEST_F(ConfigPrinterTest, BusMeterPrintsInFullWhateverItsPrimaryAddress) {
     EXPECT_NE(text.find(Crlf("  Device Type   : Sharky\n  Address Match   : Secondary\n")), std::string::npos);
     EXPECT_NE(text.find(Crlf("  VIFE Count     : 0\n  VIFE           : 0\n")), std::string::npos);
     EXPECT_NE(text.find(Crlf("  Reset Type      : Application\n  Failure Mode    : Zero\n")), std::string::npos);
-    // An unknown function field adds nothing: the Tariff line follows on.
-    EXPECT_NE(text.find(Crlf("  Function Field :   Tariff         : 1\n")), std::string::npos);
+    // An unknown function field prints as present value, which the check
+    // names; with nothing the Tariff line would run on in its line.
+    EXPECT_NE(text.find(Crlf("  Function Field : present value\n  Tariff         : 1\n")), std::string::npos);
 }
 
 TEST_F(ConfigPrinterTest, WirelessAccumulatorMeter) {
@@ -907,8 +913,8 @@ TEST_F(ConfigPrinterTest, ReadingModbusPoints) {
                    "  Failure Mode    : Preserve\n"
                    "  Retry           : No\n"));
 
-    p.mode = 1;
-    p.polarity = 1;
+    // An accumulator (which a digital point cannot be) prints its scale lines.
+    p.mode = 0;
     p.object_type = 23;
     p.scale_type = 0;
     p.float_scale = 0.5f;
@@ -916,8 +922,8 @@ TEST_F(ConfigPrinterTest, ReadingModbusPoints) {
     p.point_flags = 2 | DataType(0) | Count(1);
     EXPECT_EQ(Print(config::kBlockModbusPoint, 1, &p),
               Crlf("Modbus Point: 1\n"
-                   "  Mode         : Digital\n"
-                   "  Polarity     : reverse\n"
+                   "  Mode         : Analog\n"
+                   "  Units        : volts\n"
                    "  Object Type  : accumulator\n"
                    "  Object ID    : 4000\n"
                    "  Name         : Voltage\n"
@@ -1068,7 +1074,8 @@ TEST_F(ConfigPrinterTest, TextsAreCutAtTheirFieldWidth) {
     for (uint32_t v : {5u, 0u, 0u, 0u, 0u}) config::PutUnsigned(&w, v);
     std::vector<uint8_t> block(bytes, bytes + config::FinishBlock(w));
     std::string text = PrintRaw(config::kBlockAnalogOutput, 0, block);
-    EXPECT_NE(text.find(Crlf("  Name        : " + std::string(32, 'N') + "\n  Description : two lines\n")),
+    // A line feed inside a text is shown as an escape: it would end the line.
+    EXPECT_NE(text.find(Crlf("  Name        : " + std::string(32, 'N') + "\n  Description : two\\nlines\n")),
               std::string::npos)
         << text;
     EXPECT_EQ(printer.analog_output.name, std::string(32, 'N'));

@@ -34,10 +34,11 @@ TEST(FloatTextTest, MoreDigitsWhenThePlainFormLosesTheValue) {
     EXPECT_EQ(Text(16777217.0f, FloatForm::kGeneral), "16777216");
 }
 
-TEST(FloatTextTest, NonFiniteValuesKeepThePlainForm) {
-    EXPECT_EQ(Text(INFINITY, FloatForm::kFixed), "inf");
-    EXPECT_EQ(Text(-INFINITY, FloatForm::kGeneral), "-inf");
-    EXPECT_EQ(Text(NAN, FloatForm::kGeneral).find("nan"), Text(NAN, FloatForm::kGeneral).size() - 3);
+TEST(FloatTextTest, NonFiniteValuesPrintAsZero) {
+    // No text reads back as these: 0 keeps the file readable.
+    EXPECT_EQ(Text(INFINITY, FloatForm::kFixed), "0");
+    EXPECT_EQ(Text(-INFINITY, FloatForm::kGeneral), "0");
+    EXPECT_EQ(Text(NAN, FloatForm::kGeneral), "0");
 }
 
 // Every finite float, from subnormals to the largest, comes back bit for bit,

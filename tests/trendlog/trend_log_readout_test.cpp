@@ -499,7 +499,7 @@ TEST_F(StoreTest, TypedValuesByTheirTag) {
     uint32_t real_bits;
     memcpy(&real_bits, &real, sizeof real_bits);
     const Case cases[] = {
-        {{0x00}, true, 0xAAAAAAAA},                   // Null: received, nothing stored
+        {{0x00}, true, 0},                            // Null: received, 0 stored, marked as Null
         {{0x11}, true, 1},                            // Boolean true
         {{0x22, 0x01, 0x00}, true, 256},              // Unsigned
         {{0x31, 0xFB}, true, 0xFFFFFFFB},             // Signed -5
@@ -514,6 +514,7 @@ TEST_F(StoreTest, TypedValuesByTheirTag) {
         StoreEncoded(10011, c.values);
         EXPECT_EQ(ReceivedProperties != 0, c.received);
         EXPECT_EQ(TrendLogSettings.SingleLimit.unsigned_value, c.word);
+        EXPECT_EQ((TrendLogSettings.NullValues & kNullSingleLimit) != 0, c.values[0] == 0x00);
     }
 }
 
@@ -680,7 +681,7 @@ TEST_F(PrintTest, ServerTypeAndFlags) {
         uint32_t server_type;
         const char* text;
     };
-    for (const Case c : {Case{0, "Plain"}, Case{1, "GMail"}, Case{2, "MSN"}, Case{3, "Custom"}, Case{9, "Plain"}}) {
+    for (const Case c : {Case{0, "Plain"}, Case{1, "GMail"}, Case{2, "MSN"}, Case{3, "Custom"}, Case{9, "9"}}) {
         TrendLogConfig t = AlertLog();
         t.ServerType = c.server_type;
         t.LoggingType = 2;

@@ -359,7 +359,6 @@ TEST(TrendLogSection, EveryErrorNamesItsLine) {
     const BadCase cases[] = {
         {{{"Trend Log", "1"}}, "Trend Log", "Wrong sequence number"},
         {{{"Trend Log", ""}}, "Trend Log", "String parameter missing"},
-        {{{"Name", ""}}, "Name", "String parameter missing"},
         {{{"Enable", "True"}}, "Enable", "Enable must be one of: Yes or No"},
         {{{"Logging Type", "Periodic"}}, "Logging Type", "Logging Type must be one of: Polled or Triggered"},
         {{{"Logged Property", "analog input:3"}},
@@ -382,10 +381,7 @@ TEST(TrendLogSection, EveryErrorNamesItsLine) {
         {{{"Stop When Full", "Y"}}, "Stop When Full", "Stop When Full must be one of: Yes or No"},
         {{{"Reading Type", "Absolute"}}, "Reading Type", "Reading Type must be one of: Delta or Direct"},
         {{{"Flow Alert", "Yes"}}, "Flow Alert", "Flow Alert must be one of: On or Off"},
-        {{{"Mail Server", ""}}, "Mail Server", "String parameter missing"},
         {{{"Server Type", "SMTP"}}, "Server Type", "Server Type must be one of : Plain, GMAIL, MSN or Custom"},
-        {{{"Password", ""}}, "Password", "String parameter missing"},
-        {{{"Message Text", ""}}, "Message Text", "String parameter missing"},
         {{{"Data Type", "Double"}},
          "Data Type",
          "Data Type must be one of: Boolean, Signed Integer, Unsigned Integer, Enumerated or Floating Point"},
@@ -403,6 +399,12 @@ TEST(TrendLogSection, EveryErrorNamesItsLine) {
         {{{"Window Size", "9"}}, "Window Size", "Window Size must be between 1 and 8 inclusive."},
         {{{"Window Size", "-1"}}, "Window Size", "Window Size must be between 1 and 8 inclusive."},
     };
+    // Texts a controller may hold empty read as empty (retrieved files carry them).
+    for (const char* key : {"Name", "Mail Server", "Password", "Message Text"}) {
+        Lines lines = AlertSection();
+        Set(lines, key, "");
+        EXPECT_TRUE(ReadAs(lines)) << key << ": " << test::Status();
+    }
     for (const auto& c : cases) {
         Lines lines = AlertSection();
         for (const auto& [k, v] : c.set) Set(lines, k, v);

@@ -46,6 +46,9 @@ const char kSimUsage[] =
     "  --config FILE     start with the configuration blocks of this text file, as\n"
     "                    Set Config would write them (the trend logs keep their\n"
     "                    defaults), e.g. --config site.txt\n"
+    "  --image FILE      then apply the block and trend-log writes of this HEX\n"
+    "                    image as they stand (any contents a controller can hold),\n"
+    "                    e.g. --image odd.hex\n"
     "  --dump FILE       on exit, and on SIGUSR1, write the stored configuration as\n"
     "                    a HEX image, the format of `tarnwick hex`; with several\n"
     "                    devices each writes FILE with -INSTANCE before the\n"
@@ -256,10 +259,11 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
         return true;
     }
 
-    static const char* const kWithValue[] = {"--device",         "--model",         "--trend-logs", "--name",
-                                             "--port",           "--config",        "--dump",       "--silent-after",
-                                             "--error-property", "--write-result",  "--block-fault", "--swarm",
-                                             "--first",          "--answer-spread", "--background", "--ignore-who-is"};
+    static const char* const kWithValue[] = {"--device",     "--model",         "--trend-logs",  "--name",
+                                             "--port",       "--config",        "--dump",        "--image",
+                                             "--silent-after", "--error-property", "--write-result", "--block-fault",
+                                             "--swarm",      "--first",         "--answer-spread", "--background",
+                                             "--ignore-who-is"};
     bool known = false;
     for (const char* k : kWithValue) known = known || strcmp(name, k) == 0;
     if (!known) return Fail(p, "unknown option '%s'", arg);
@@ -297,8 +301,9 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
         out->port = static_cast<uint16_t>(number);
         return true;
     }
-    if (strcmp(name, "--config") == 0 || strcmp(name, "--dump") == 0) {
+    if (strcmp(name, "--config") == 0 || strcmp(name, "--dump") == 0 || strcmp(name, "--image") == 0) {
         char* target = strcmp(name, "--config") == 0 ? out->config_path : out->dump_path;
+        if (strcmp(name, "--image") == 0) target = out->image_path;
         if (*value == '\0' || !CopyText(target, kPathCap, value)) {
             return Fail(p, "file name too long or empty: '%s'", value);
         }

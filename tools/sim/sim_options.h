@@ -67,6 +67,7 @@ struct SimOptions {
     uint16_t port = 0;         // 0 not given
     char config_path[kPathCap] = {};
     char dump_path[kPathCap] = {};
+    char image_path[kPathCap] = {};  // HEX image applied after the configuration
     Faults faults;
     SwarmOptions swarm;
     bool help = false;

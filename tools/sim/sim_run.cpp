@@ -11,6 +11,7 @@
 #include "sim_device.h"
 #include "sim_dump.h"
 #include "sim_handlers.h"
+#include "sim_image_load.h"
 #include "sim_reply.h"
 #include "sim_trend_logs.h"
 
@@ -47,6 +48,7 @@ int RunDevice(const RunPlan& plan, const DeviceSpec& device) {
     const SimOptions& o = *plan.options;
     InitDevice(device.instance, o.name_set ? o.name : nullptr, plan.model, plan.trend_logs, o.faults);
     InitTrendLogs(plan.trend_logs);
+    if (o.image_path[0] != '\0' && !ApplyImageFile(o.image_path)) return kExitFailed;
     g_replies = ReplyState{};
     RegisterSimHandlers();
     bacnet::datalink.port = bacnet::PortToNetwork(plan.port);

@@ -1,0 +1,167 @@
+// Every block a controller can hold, printed by Get Config, must read back
+// with Check Config, and Set Config of the file must send the very same
+// values, or Get Config must name each value that differs. Random blocks of
+// every type for every model: record -> block -> section -> section reader
+// -> block again.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "command/command_state.h"
+#include "command/loss_report.h"
+#include "config/records.h"
+#include "config/section_readers.h"
+#include "support/config_fixture.h"
+#include "support/random_contents.h"
+#include "support/tag_walker.h"
+#include "transfer/block_decoder.h"
+#include "transfer/block_field_names.h"
+#include "transfer/printer_fixture.h"
+
+namespace tw::transfer {
+namespace {
+
+std::vector<std::string> warnings;
+void Collect(const char* text) { warnings.emplace_back(text); }
+
+// Seeds that once found a fault; each runs for every model.
+const uint32_t kRegressionSeeds[] = {3u, 11u, 58u};
+
+uint32_t SeedCount() {
+    const char* env = getenv("TW_ROUND_TRIP_SEEDS");
+    if (env != nullptr && atol(env) > 0) return static_cast<uint32_t>(atol(env));
+    return 400;  // times five models, seven block types each
+}
+
+const uint16_t kModels[] = {command::kQtr5100, command::kQtr5100WM, command::kQtr5100MM, command::kQtr5100MB,
+                            command::kQtr5100SPMM};
+
+// The section that `block` prints, with the warnings it gives.
+std::string PrintOne(const std::vector<uint8_t>& block) {
+    test::PrinterOutput out;
+    warnings.clear();
+    test::PrintEncoded(block);
+    return out.Text();
+}
+
+bool Named(const std::string& key) {
+    for (const std::string& w : warnings) {
+        if (w.find(", " + key + ": ") != std::string::npos) return true;
+    }
+    return false;
+}
+
+void CheckRoundTrip(uint32_t seed, uint16_t model, int type) {
+    test::RandomContents r(seed * 131u + static_cast<uint32_t>(type) * 7u + model);
+    const uint8_t index = static_cast<uint8_t>(type == config::kBlockGeneral ? 0 : r.Pick(8));
+    const std::vector<uint8_t> block = r.Block(type, index, model);
+    if (block.empty()) return;  // a record the encoder refuses never reaches a device
+    const std::string text = PrintOne(block);
+    ASSERT_FALSE(text.empty());
+
+    test::ConfigText file(text + "Trend Log : 0\n");
+    command::g.ControllerType = model;
+    const void* record = config::ReadSection(type, index);
+    ASSERT_NE(record, nullptr) << "the file does not check: " << test::Status() << "\n" << text;
+    const std::vector<std::string> before = test::WalkTags(block);
+    const std::vector<std::string> after = test::WalkTags(test::EncodeRecord(type, index, record));
+
+    BlockFieldNames names;
+    size_t tail = 0;
+    if (type == config::kBlockDigitalInput) tail = before.size() - 3 - 15;
+    NamesOfBlock(static_cast<uint8_t>(type), model, tail, &names);
+    for (size_t i = 3; i < before.size() || i < after.size(); ++i) {
+        const std::string a = i < before.size() ? before[i] : "(none)";
+        const std::string b = i < after.size() ? after[i] : "(none)";
+        if (a == b) continue;
+        const size_t field = i - 3;
+        const std::string key = field < names.count ? names.name[field] : "value " + std::to_string(field + 1);
+        EXPECT_TRUE(Named(key)) << key << ": " << a << " came back as " << b << "\n" << text;
+    }
+}
+
+class BlockRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        command::ResetCommandState();
+        ResetPrinterState();
+        command::SetLossHook(Collect);
+    }
+    void TearDown() override { command::SetLossHook(nullptr); }
+};
+
+// Blocks as controllers were found to hold them: each prints a section that
+// reads back, with the values it cannot keep named.
+TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
+    struct Case {
+        const char* what;
+        int type;
+        std::vector<uint8_t> block;
+        const char* line;       // in the printed section
+        const char* named_key;  // nullptr: kept exactly
+    };
+    config::GeneralConfig synch{};
+    synch.controller_type = command::kQtr5100;
+    synch.time_synch_interval = 60;  // servers left empty
+    config::AnalogInputConfig units{};
+    units.object_type = 0;
+    units.units = 300;  // no name
+    units.sensor_type = -1;  // NONE: keeps its coefficients
+    snprintf(units.name, sizeof units.name, "%s", "x");
+    config::ModbusPointConfig mode{};
+    mode.register_type = 3;
+    mode.mode = 7;
+    mode.object_type = 2;
+    mode.write_priority = 16;
+    mode.point_flags = 1u << 10;
+    const Case cases[] = {
+        {"time synchronisation without servers", config::kBlockGeneral, test::EncodeRecord(0, 0, &synch),
+         "Time Synch  : Enabled\r\nServer 1    : \r\nServer 2    : \r\nServer 3    : \r\n", nullptr},
+        {"units without a name", config::kBlockAnalogInput, test::EncodeRecord(1, 2, &units),
+         "  Units       : 300\r\n", nullptr},
+        {"an unknown Modbus mode", config::kBlockModbusPoint, test::EncodeRecord(6, 4, &mode),
+         "  Mode         : Command\r\n", "Mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        command::g.ControllerType = command::kQtr5100;
+        printer.general.controller_type = command::kQtr5100;
+        const std::string text = PrintOne(c.block);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        test::ConfigText file(text + "Trend Log : 0\n");
+        const uint8_t index = static_cast<uint8_t>(test::WalkTags(c.block).at(1).substr(1).front() - '0');
+        EXPECT_NE(config::ReadSection(c.type, index), nullptr) << test::Status() << "\n" << text;
+        if (c.named_key == nullptr) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        } else {
+            EXPECT_TRUE(Named(c.named_key)) << text;
+        }
+    }
+}
+
+TEST_F(BlockRoundTrip, RandomBlocksOfEveryTypeAndModelReadBackOrNameEachDifference) {
+    std::vector<uint32_t> seeds(std::begin(kRegressionSeeds), std::end(kRegressionSeeds));
+    for (uint32_t s = 0; s < SeedCount(); ++s) seeds.push_back(1000 + s);
+    for (uint16_t model : kModels) {
+        for (uint32_t seed : seeds) {
+            command::ResetCommandState();
+            command::g.ControllerType = model;
+            printer.general.controller_type = model;
+            for (int type = config::kBlockGeneral; type <= config::kBlockModbusPoint; ++type) {
+                SCOPED_TRACE("model " + std::to_string(model) + " seed " + std::to_string(seed) + " type " +
+                             std::to_string(type));
+                CheckRoundTrip(seed, model, type);
+                if ((HasFatalFailure() || HasFailure()) && getenv("TW_ROUND_TRIP_ALL") == nullptr) return;
+                // The general block just printed sets the meters' model again.
+                printer.general.controller_type = model;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tw::transfer
