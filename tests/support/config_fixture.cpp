@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "command/command_state.h"
+#include "command/scratch_file.h"
 #include "config/reader.h"
 
 namespace tw::test {
@@ -20,13 +21,8 @@ ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
     command::ResetCommandState();
     config::ResetReader();
 #ifdef _WIN32
-    // No fmemopen on Windows: a temporary file of this process holds the
-    // text (the C runtime's tmpfile names clash between processes).
-    static unsigned counter = 0;
-    char name[64];
-    snprintf(name, sizeof name, "tarnwick-text-%d-%u.txt", _getpid(), counter++);
-    temp_path_ = (std::filesystem::temp_directory_path() / name).string();
-    file_ = fopen(temp_path_.c_str(), "w+b");
+    // No fmemopen on Windows: a scratch file holds the text.
+    file_ = command::OpenScratchFile();
     if (file_ != nullptr) {
         fwrite(text_.data(), 1, text_.size(), file_);
         rewind(file_);
@@ -41,7 +37,6 @@ ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
 ConfigText::~ConfigText() {
     if (command::g.ConfigTextFile == file_) command::g.ConfigTextFile = nullptr;
     if (file_ != nullptr) fclose(file_);
-    if (!temp_path_.empty()) remove(temp_path_.c_str());
 }
 
 std::string Status() { return command::g.StatusMessage; }

@@ -19,7 +19,6 @@ public:
 private:
     std::string text_;
     FILE* file_ = nullptr;
-    std::string temp_path_;  // Windows: the file that holds the text
 };
 
 // StatusMessage of the last command.
