@@ -8,8 +8,11 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 start=$(date +%s)
 
+# -O2 as the Linux build, without debug information: nothing reads it under
+# Wine, and it makes every static link slow and large.
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON -DTW_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+  -DTW_WERROR=ON -DTW_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
 cmake --build build-win -j "$jobs"
 built=$(date +%s)
 
