@@ -132,6 +132,8 @@ void SetProgressSink(ProgressSink* sink) {
     trendlog::SetTrendLogProgress(sink == nullptr ? nullptr : ForwardTrendLogProgress);
 }
 
+ProgressSink* CurrentProgressSink() { return progress_sink; }
+
 int BlockCount(int32_t controller_type) {
     int count = 0;
     for (int type = config::kBlockGeneral; type != config::kBlockEnd;

@@ -27,6 +27,7 @@ void AbandonFileCommand();
 
 // Where the network commands report "block k of n" (nullptr: nowhere).
 void SetProgressSink(ProgressSink* sink);
+ProgressSink* CurrentProgressSink();
 
 // Number of configuration blocks of a controller model (33, 41 or 96).
 int BlockCount(int32_t controller_type);

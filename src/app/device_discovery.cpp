@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/command_driver.h"
 #include "bacnet/address_cache.h"
 #include "bacnet/client_services.h"
 #include "bacnet/limits.h"
@@ -64,6 +65,7 @@ void FindDevices(DialogView& view) {
     // network every wait ends early, and answers that trickle in late must
     // still be heard. Each turn handles one datagram or reaches the next
     // moment of the window, so the turn bound only limits a flood.
+    ProgressSink* sink = CurrentProgressSink();
     const uint64_t start = bacnet::NowMs();
     bacnet::SendWhoIs();
     discovery.WhoIsPending = true;
@@ -74,11 +76,17 @@ void FindDevices(DialogView& view) {
             discovery.WhoIsPending = false;
             bacnet::SendWhoIs();
         }
+        if (sink != nullptr) sink->Progress("search", static_cast<int>(elapsed), static_cast<int>(kSearchMs));
+        // Waits of at most one step, so that a face's progress moves evenly.
         const uint64_t until = discovery.WhoIsPending ? kSecondWhoIsMs : kSearchMs;
-        transfer::ReceiveAndProcess(static_cast<uint32_t>(until > elapsed ? until - elapsed : 0));
+        const uint64_t left = until > elapsed ? until - elapsed : 0;
+        transfer::ReceiveAndProcess(static_cast<uint32_t>(left < kSearchStepMs ? left : kSearchStepMs));
         ListAnnounced(view);
     }
     discovery.WhoIsPending = false;
+    if (sink != nullptr && command::stop_requested == 0) {
+        sink->Progress("search", static_cast<int>(kSearchMs), static_cast<int>(kSearchMs));
+    }
 
     if (view.DeviceCount() == 0) return;
     view.SelectDevice(0);

@@ -15,6 +15,8 @@ namespace tw::app {
 // second at 1 s, and every datagram that arrives until 2 s handled.
 constexpr uint32_t kSearchMs = 2000;
 constexpr uint32_t kSecondWhoIsMs = 1000;
+// Longest single wait of a search (the progress it reports moves by this).
+constexpr uint32_t kSearchStepMs = 100;
 constexpr size_t kMaxAnnounced = 256;
 
 struct DiscoveryState {

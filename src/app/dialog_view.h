@@ -7,6 +7,15 @@
 
 namespace tw::app {
 
+// A status text as one line: some texts carry line feeds before or after
+// them for a multi-line status line.
+inline std::string OneLineStatus(const std::string& status) {
+    const size_t begin = status.find_first_not_of("\r\n");
+    if (begin == std::string::npos) return "";
+    const size_t end = status.find_last_not_of("\r\n");
+    return status.substr(begin, end - begin + 1);
+}
+
 class DialogView {
 public:
     virtual ~DialogView() = default;
@@ -20,6 +29,8 @@ public:
     virtual void AddDevice(const std::string& text) = 0;
     virtual int DeviceCount() const = 0;
     virtual void SelectDevice(int index) = 0;
+    // Text of the selected entry (empty when none is selected).
+    virtual std::string SelectedDevice() const = 0;
 
     // Get Info, Get Config, Set Config and Set Time.
     virtual void EnableDeviceButtons(bool enabled) = 0;
@@ -33,6 +44,11 @@ public:
     // A Set Config that failed after the controller took part of the file:
     // how far it got and what to do, beside the status text.
     virtual void ShowPartialWrite(const std::string& text) = 0;
+
+    // The file chooser of the file commands: a "save" kind (a name that does
+    // not exist yet is taken, an existing one without a question), filter
+    // text files or all files, default suffix "txt". False when cancelled.
+    virtual bool ChooseFile(const char* title, std::string* path) = 0;
 };
 
 // Progress of long commands (block k of n, trend log k of n); a face may

@@ -24,7 +24,12 @@ bool StartStack(DialogView& view) {
         view.ShowStatus(std::string("Error: ") + why);
         return false;
     }
-    if (!bacnet::ReadEnvironment()) return false;
+    if (!bacnet::ReadEnvironment()) {
+        const char* problem = bacnet::DatalinkStartupProblem();
+        view.ShowStatus(std::string("Error: Unable to start the BACnet/IP datalink") + (problem[0] ? ": " : "") +
+                        problem);
+        return false;
+    }
     view.ShowStatus("BACnet stack running...");
     bacnet::g_handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = HandleIAm;
     return true;

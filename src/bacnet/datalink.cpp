@@ -19,6 +19,14 @@ constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 constexpr int kAddressInUse = 10048;
 bool cleanup_registered = false;
 bool socket_library_started = false;  // so that every startup meets one shutdown
+char startup_problem[256] = "";  // why the last DatalinkInit failed, for a face to show
+
+void NoteProblem(const char* what, uint32_t address, int code) {
+    char text[16];
+    FormatDottedAddress(address, text, sizeof text);
+    snprintf(startup_problem, sizeof startup_problem, "%s %s port %u: %s (error code %d)", what, text,
+             static_cast<unsigned>(PortToHost(datalink.port)), SocketErrorText(code), code);
+}
 
 void CloseSocket(SocketHandle* s) {
     if (*s != kNoSocket) Sockets().close(*s);
@@ -59,12 +67,14 @@ void ComputeBroadcastAddress() { datalink.broadcast_address = BroadcastAddressOf
 
 void PrintStartupFailure(const char* what) {
     int code = Sockets().last_error();
+    snprintf(startup_problem, sizeof startup_problem, "%s: %s (error code %d)", what, SocketErrorText(code), code);
     printf("%s\n error code: %i %s\n", what, code, SocketErrorText(code));
     fflush(stdout);
 }
 
 // Closes the socket after saying that it could not be bound; kNoSocket.
 SocketHandle BindFailed(SocketHandle* s, uint32_t address) {
+    NoteProblem("Cannot bind to", address, Sockets().last_error());
     char text[16];
     FormatDottedAddress(address, text, sizeof text);
     fprintf(stderr, "bip: failed to bind to %s port %hu\n", text, static_cast<unsigned short>(PortToHost(datalink.port)));
@@ -78,10 +88,12 @@ SocketHandle OpenWithOption(bool (*set_option)(SocketHandle), const char* refuse
     const SocketOps& ops = Sockets();
     SocketHandle s = ops.open_udp();
     if (s == kNoSocket) {
+        NoteProblem("Cannot open a UDP socket for", datalink.own_address, ops.last_error());
         fprintf(stderr, "bip: failed to allocate a socket.\n");
         return kNoSocket;
     }
     if (!set_option(s)) {
+        NoteProblem("Cannot set a socket option for", datalink.own_address, ops.last_error());
         fputs(refused, stderr);
         CloseSocket(&s);
         return kNoSocket;
@@ -154,6 +166,7 @@ bool DatalinkInit(const char* iface) {
     }
     CloseSocket(&datalink.socket);
     CloseSocket(&datalink.broadcast_socket);
+    startup_problem[0] = '\0';
 
     if (iface != nullptr) {
         if (datalink.own_address == 0) {
@@ -161,6 +174,7 @@ bool DatalinkInit(const char* iface) {
             // Linux lets a socket bind to: refuse it rather than run on it.
             uint32_t address = ParseDottedAddress(iface);
             if (address == kAllOnes) {
+                snprintf(startup_problem, sizeof startup_problem, "BACNET_IFACE is not an IPv4 address: %s", iface);
                 fprintf(stderr, "bip: failed to bind to %s port %hu\n", iface,
                         static_cast<unsigned short>(PortToHost(datalink.port)));
                 return false;
@@ -194,6 +208,8 @@ bool DatalinkInit(const char* iface) {
     }
     return true;
 }
+
+const char* DatalinkStartupProblem() { return startup_problem; }
 
 void DatalinkCleanup() {
     CloseSocket(&datalink.socket);

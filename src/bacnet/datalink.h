@@ -22,6 +22,9 @@ bool ReadEnvironment();
 // second socket is left out). iface is dotted text or nullptr.
 // Registers DatalinkCleanup to run at exit. False after printing why.
 bool DatalinkInit(const char* iface);
+// Why the last DatalinkInit failed: the address and port and what the
+// system said (empty when it did not fail).
+const char* DatalinkStartupProblem();
 // Closes the sockets; sends and receives then do nothing.
 void DatalinkCleanup();
 

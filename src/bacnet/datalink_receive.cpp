@@ -7,6 +7,7 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/debug_trace.h"
 #include "bacnet/limits.h"
+#include "bacnet/wait_hook.h"
 
 namespace tw::bacnet {
 
@@ -267,7 +268,18 @@ uint16_t DatalinkReceive(BacAddress* src, uint8_t* buf, uint32_t timeout_ms) {
     const SocketOps& ops = Sockets();
     SocketHandle sockets[2] = {datalink.socket, datalink.broadcast_socket};
     size_t count = datalink.broadcast_socket == kNoSocket ? 1 : 2;
-    int ready = ops.wait_readable(sockets, count, timeout_ms);
+    if (RunWaitHook()) return 0;
+    // With a hook the wait goes in slices, the hook between them, so that a
+    // face stays alive through the longest wait.
+    int ready = -1;
+    uint32_t left = timeout_ms;
+    for (;;) {
+        const uint32_t slice = HasWaitHook() && left > kWaitHookIntervalMs ? kWaitHookIntervalMs : left;
+        ready = ops.wait_readable(sockets, count, slice);
+        if (ready >= 0 || slice >= left) break;
+        left -= slice;
+        if (RunWaitHook()) return 0;
+    }
     if (ready < 0 || static_cast<size_t>(ready) >= count) return 0;
     uint32_t sender = 0;
     uint16_t sender_port = 0;

@@ -2,6 +2,7 @@
 // device list and the status text and prints them when the command ends.
 #pragma once
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -9,14 +10,8 @@
 
 namespace tw::cli {
 
-// A status text as one line of standard output: some texts carry line feeds
-// before or after them for the dialog's status line.
-inline std::string StatusLine(const std::string& status) {
-    size_t begin = status.find_first_not_of("\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = status.find_last_not_of("\r\n");
-    return status.substr(begin, end - begin + 1);
-}
+// A status text as one line of standard output.
+inline std::string StatusLine(const std::string& status) { return app::OneLineStatus(status); }
 
 class HeadlessView : public app::DialogView {
 public:
@@ -26,11 +21,17 @@ public:
     void AddDevice(const std::string& text) override { devices_.insert(text); }
     int DeviceCount() const override { return static_cast<int>(devices_.size()); }
     void SelectDevice(int index) override { selected_ = index; }
+    std::string SelectedDevice() const override {
+        if (selected_ < 0 || selected_ >= DeviceCount()) return "";
+        return *std::next(devices_.begin(), selected_);
+    }
     void EnableDeviceButtons(bool enabled) override { buttons_enabled_ = enabled; }
     void SetDeviceInfo(const std::string& text) override { info_ = text; }
     std::string DeviceInfo() const override { return info_; }
     void SetBusy(bool) override {}
     void ShowPartialWrite(const std::string& text) override { partial_write_ = text; }
+    // The command line names its file: there is no chooser to open.
+    bool ChooseFile(const char*, std::string*) override { return false; }
 
     const std::string& status() const { return status_; }
     const std::string& partial_write() const { return partial_write_; }

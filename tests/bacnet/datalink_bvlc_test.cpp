@@ -13,6 +13,7 @@
 #include "bacnet/fake_socket.h"
 #include "bacnet/limits.h"
 #include "bacnet/socket_error_text.h"
+#include "bacnet/wait_hook.h"
 
 namespace tw::bacnet {
 namespace {
@@ -136,6 +137,45 @@ protected:
     uint8_t buf[kMaxMpdu] = {};
 };
 
+// ---- Waits with a face's hook ----
+
+std::vector<uint64_t> hook_times;
+size_t hook_stop_at = 0;  // 0: never asks to end the wait
+
+bool RecordingHook() {
+    hook_times.push_back(FakeSockets().now_ms);
+    return hook_times.size() == hook_stop_at;
+}
+
+// A window stays alive through the longest wait only when the hook runs all
+// along it; a stop let in by the hook ends the wait there.
+TEST_F(DatalinkTest, WaitHookRunsAllThroughAWaitAndCanEndIt) {
+    Start(false);
+    FakeSockets().advance_clock_on_idle_wait = true;
+    FakeSockets().now_ms = 5000;
+    SetWaitHook(RecordingHook);
+    struct Case {
+        size_t stop_at;
+        uint64_t elapsed;
+    };
+    for (const Case c : {Case{0, 1000}, Case{3, 2 * kWaitHookIntervalMs}}) {
+        hook_times.clear();
+        hook_stop_at = c.stop_at;
+        FakeSockets().now_ms += 1000;  // the hook last ran long ago
+        const uint64_t start = FakeSockets().now_ms;
+        EXPECT_EQ(DatalinkReceive(&source, buf, 1000), 0);
+        EXPECT_EQ(FakeSockets().now_ms - start, c.elapsed) << "stop at " << c.stop_at;
+        ASSERT_FALSE(hook_times.empty());
+        EXPECT_EQ(hook_times.front(), start);
+        for (size_t i = 1; i < hook_times.size(); ++i) EXPECT_LE(hook_times[i] - hook_times[i - 1], kWaitHookIntervalMs);
+        EXPECT_GE(hook_times.back() + kWaitHookIntervalMs, start + c.elapsed);
+    }
+    // A datagram that is there is still delivered at once.
+    hook_stop_at = 0;
+    EXPECT_EQ(Receive(Bvll(kBvlcOriginalUnicastNpdu, kWhoIs), kPeer, 47808), kWhoIs.size());
+    SetWaitHook(nullptr);
+}
+
 // ---- Start-up ----
 
 TEST_F(DatalinkTest, BindsOwnAndBroadcastSockets) {
@@ -206,6 +246,9 @@ TEST_F(DatalinkTest, ProgramThatMustHoldItsPortFailsWhenItIsTaken) {
     EXPECT_FALSE(DatalinkInit(kOwn));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "bip: failed to bind to 127.0.20.10 port 47808\n");
     EXPECT_EQ(datalink.socket, kNoSocket);
+    // What a window shows before the program ends: address, port, the system's word.
+    EXPECT_EQ(std::string(DatalinkStartupProblem()),
+              std::string("Cannot bind to 127.0.20.10 port 47808: ") + SocketErrorText(10048) + " (error code 10048)");
 }
 
 TEST_F(DatalinkTest, BroadcastAddressFollowsTheMatchingAdapter) {

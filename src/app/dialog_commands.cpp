@@ -1,0 +1,78 @@
+#include "app/dialog_commands.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "app/device_discovery.h"
+#include "app/device_info.h"
+#include "app/set_time.h"
+#include "bacnet/wait_hook.h"
+#include "command/command_state.h"
+
+namespace tw::app {
+
+namespace {
+
+// Each press is a new command: a stop asked for during the previous one
+// must not end this one.
+void BeginCommand() { command::stop_requested = 0; }
+
+// A stopped command says so, whatever its own handler left on the line.
+void ShowIfStopped(DialogView& view) {
+    if (command::stop_requested != 0) view.ShowStatus(command::kStoppedText);
+}
+
+EventPump event_pump = nullptr;
+
+bool PumpEvents() {
+    event_pump();
+    return command::stop_requested != 0;
+}
+
+}  // namespace
+
+void InstallEventPump(EventPump pump) {
+    event_pump = pump;
+    bacnet::SetWaitHook(pump == nullptr ? nullptr : PumpEvents);
+}
+
+uint32_t SelectedDeviceInstance(const DialogView& view) {
+    const std::string text = view.SelectedDevice();
+    return static_cast<uint32_t>(strtoul(text.c_str(), nullptr, 10));
+}
+
+void RequestStop() { command::stop_requested = 1; }
+
+bool StopWasRequested() { return command::stop_requested != 0; }
+
+void PressFindDevices(DialogView& view) {
+    BeginCommand();
+    FindDevices(view);
+    ShowIfStopped(view);
+}
+
+void PressGetInfo(DialogView& view) {
+    BeginCommand();
+    GetDeviceInfo(view, SelectedDeviceInstance(view));
+    ShowIfStopped(view);
+}
+
+void PressSetTime(DialogView& view) {
+    BeginCommand();
+    command::g.CommandError = 0;
+    // Nothing to show when it went out, or when the device is not bound; a
+    // device that is not the one named, or a stop, says why.
+    if (!SetDeviceTime(SelectedDeviceInstance(view)) && command::g.CommandError) {
+        view.ShowStatus(command::g.StatusMessage);
+    }
+    ShowIfStopped(view);
+}
+
+void PressFileCommand(FileCommand command, DialogView& view) {
+    std::string path;
+    if (!view.ChooseFile(InfoOf(command).chooser_title, &path)) return;
+    BeginCommand();
+    RunFileCommandHandler(command, path, SelectedDeviceInstance(view), view);
+}
+
+}  // namespace tw::app

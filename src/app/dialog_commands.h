@@ -1,0 +1,34 @@
+// What the dialog's buttons do, for any face that shows the dialog: the
+// selected list entry turned into a device instance, the file chooser, the
+// stop flag, and what the status line shows afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "app/dialog_view.h"
+#include "app/file_command_handlers.h"
+
+namespace tw::app {
+
+// The selected entry's text as a decimal device instance (its leading
+// digits; 0 when there are none).
+uint32_t SelectedDeviceInstance(const DialogView& view);
+
+// Asks the running command to stop, as Ctrl-C does on the command line.
+void RequestStop();
+bool StopWasRequested();
+
+// A face's event pump, run at least every few tens of milliseconds from
+// every network wait of a command; a stop it lets in ends the wait.
+// nullptr removes it.
+using EventPump = void (*)();
+void InstallEventPump(EventPump pump);
+
+void PressFindDevices(DialogView& view);
+void PressGetInfo(DialogView& view);
+void PressSetTime(DialogView& view);
+// Check Config, Make HEX, Set Config or Get Config on a chosen file; a
+// cancelled chooser changes nothing.
+void PressFileCommand(FileCommand command, DialogView& view);
+
+}  // namespace tw::app

@@ -1,0 +1,24 @@
+// A face that must stay responsive while a command waits on the network
+// (a window that repaints and offers Stop) installs a hook here. Every wait
+// for a datagram calls it at least every kWaitHookIntervalMs, on the waiting
+// thread; no hook, no change to how waits behave.
+#pragma once
+
+#include <cstdint>
+
+namespace tw::bacnet {
+
+constexpr uint32_t kWaitHookIntervalMs = 25;
+
+// Returns true when the wait it interrupts should end now (a stop was
+// asked for); the wait then returns as if nothing had arrived.
+using WaitHook = bool (*)();
+
+void SetWaitHook(WaitHook hook);
+bool HasWaitHook();
+
+// Calls the hook when kWaitHookIntervalMs have passed since it last ran
+// (never from inside itself). Its result, false without a hook.
+bool RunWaitHook();
+
+}  // namespace tw::bacnet
