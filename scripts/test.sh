@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarnwick twice (plain, and with ASan + UBSan), runs every test suite
-# in both, then runs each fuzz target for a short while.
+# in both, cross-builds it for Windows and runs the Windows tests under Wine,
+# then runs each fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -14,11 +15,15 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee build-asan/ctest-summary.log
 
+# The Windows binaries, cross-built and tested under Wine, and their archive.
+bash scripts/test-windows.sh
+
 if [ -d fuzz ] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 fi
 
-# Both test runs together, as the last line.
-grep -h "tests passed, .* tests failed out of" build/ctest-summary.log build-asan/ctest-summary.log |
+# All three test runs together, as the last line.
+grep -h "tests passed, .* tests failed out of" build/ctest-summary.log build-asan/ctest-summary.log \
+  build-win/ctest-summary.log |
   sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2 \1/' |
   awk '{ total += $1; failed += $2 } END { printf "tests: %d passed, %d failed\n", total - failed, failed }'

@@ -196,8 +196,10 @@ bool DatalinkInit(const char* iface) {
     datalink.socket = OpenOwnSocket(datalink.own_address);
     if (datalink.socket == kNoSocket) return false;
     // With a host mask the broadcast address is the own address; a second
-    // socket on it would take unicasts away from the first.
-    if (datalink.broadcast_address != datalink.own_address) {
+    // socket on it would take unicasts away from the first. Where the bound
+    // socket hears broadcasts itself (Windows, which also refuses a bind to a
+    // broadcast address), one socket serves.
+    if (datalink.broadcast_address != datalink.own_address && !ops.bound_socket_hears_broadcasts()) {
         datalink.broadcast_socket = OpenBroadcastSocket(datalink.broadcast_address);
         if (datalink.broadcast_socket == kNoSocket) {
             CloseSocket(&datalink.socket);

@@ -18,7 +18,8 @@ bool ReadEnvironment();
 // Chooses the own and broadcast addresses and opens the sockets: one bound
 // to the own address and port (every send goes out of it), and one bound to
 // the broadcast address and port that only receives (a Linux socket bound to
-// a unicast address never sees broadcasts). iface is dotted text or nullptr.
+// a unicast address never sees broadcasts; where it does, as on Windows, the
+// second socket is left out). iface is dotted text or nullptr.
 // Registers DatalinkCleanup to run at exit. False after printing why.
 bool DatalinkInit(const char* iface);
 // Why the last DatalinkInit failed: the address and port and what the

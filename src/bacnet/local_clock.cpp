@@ -5,6 +5,7 @@
 #include "bacnet/encoding.h"
 #include "bacnet/local_device.h"
 #include "bacnet/local_device_detail.h"
+#include "bacnet/platform_time.h"
 
 namespace tw::bacnet {
 
@@ -17,13 +18,8 @@ LocalClockReading ReadSystemClock() {
     if (now == static_cast<time_t>(-1)) return r;
     tzset();
     struct tm local {};
-#ifdef _WIN32
-    if (localtime_s(&local, &now) != 0) return r;
-    long west = _timezone;
-#else
-    if (localtime_r(&now, &local) == nullptr) return r;
-    long west = timezone;  // seconds west of UTC, standard time
-#endif
+    if (!LocalCalendarTime(now, &local)) return r;
+    long west = StandardSecondsWest();
     int year = local.tm_year + 1900;
     int month = local.tm_mon + 1;
     if (year < 1900 || year > 2154) return r;

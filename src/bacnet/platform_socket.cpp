@@ -42,6 +42,17 @@ uint32_t ParseDottedAddress(const char* text) {
     return address;
 }
 
+uint32_t MaskFromPrefixLength(unsigned length) {
+    if (length > 32) length = 32;
+    uint32_t address = 0;
+    auto* bytes = reinterpret_cast<uint8_t*>(&address);
+    for (unsigned i = 0; i < 4; ++i) {
+        unsigned bits = length > i * 8 ? length - i * 8 : 0;
+        bytes[i] = static_cast<uint8_t>(bits >= 8 ? 0xFF : (0xFF00u >> bits) & 0xFF);
+    }
+    return address;
+}
+
 void FormatDottedAddress(uint32_t address, char* out, size_t cap) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&address);
     snprintf(out, cap, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);

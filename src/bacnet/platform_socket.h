@@ -67,6 +67,11 @@ struct SocketOps {
 
     // Milliseconds from an arbitrary start, never going back.
     uint64_t (*now_ms)();
+
+    // True where a socket bound to a unicast address also receives the
+    // broadcasts of its subnet (Windows): the datalink then needs no second
+    // socket bound to the broadcast address.
+    bool (*bound_socket_hears_broadcasts)();
 };
 
 // The operating system's table.
@@ -83,6 +88,9 @@ uint64_t NowMs();
 // Dotted text to an address, as the classic inet_addr: 0xFFFFFFFF when the
 // text is not an address.
 uint32_t ParseDottedAddress(const char* text);
+// The subnet mask of a prefix length (as Windows' adapter list gives it);
+// lengths above 32 count as 32.
+uint32_t MaskFromPrefixLength(unsigned length);
 // "a.b.c.d" into out (at least 16 octets).
 void FormatDottedAddress(uint32_t address, char* out, size_t cap);
 

@@ -272,6 +272,9 @@ uint64_t MonotonicMs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
+// A Linux socket bound to a unicast address never receives broadcasts.
+bool BoundSocketHearsBroadcasts() { return false; }
+
 constexpr SocketOps kPosixOps = {
     .startup = Startup,
     .shutdown = Shutdown,
@@ -290,6 +293,7 @@ constexpr SocketOps kPosixOps = {
     .host_address = HostAddress,
     .resolve = Resolve,
     .now_ms = MonotonicMs,
+    .bound_socket_hears_broadcasts = BoundSocketHearsBroadcasts,
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/file_command_handlers.h"
 #include "cli/cli_options.h"
+#include "cli/console_platform.h"
 #include "cli/headless_view.h"
 #include "cli/network_commands.h"
 #include "command/command_state.h"

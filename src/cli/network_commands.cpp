@@ -1,6 +1,5 @@
 #include "cli/network_commands.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +13,8 @@
 #include "app/startup.h"
 #include "bacnet/address_cache.h"
 #include "bacnet/environment_check.h"
+#include "bacnet/platform_socket.h"
+#include "cli/console_platform.h"
 #include "cli/headless_view.h"
 #include "cli/terminal_progress.h"
 #include "command/command_state.h"
@@ -21,6 +22,22 @@
 namespace tw::cli {
 
 namespace {
+
+// The socket library for the life of one command (WSAStartup/WSACleanup on
+// Windows, nothing on POSIX); the datalink takes its own reference as well.
+class SocketLibrary {
+public:
+    SocketLibrary() : started_(bacnet::Sockets().startup()) {}
+    ~SocketLibrary() {
+        if (started_) bacnet::Sockets().shutdown();
+    }
+    SocketLibrary(const SocketLibrary&) = delete;
+    SocketLibrary& operator=(const SocketLibrary&) = delete;
+    bool started() const { return started_; }
+
+private:
+    bool started_;
+};
 
 int Status(const std::string& text, bool ok) {
     printf("%s\n", StatusLine(text).c_str());
@@ -80,27 +97,20 @@ int RunFileTransfer(HeadlessView& view, const CliOptions& o) {
     return Status(view.status(), ok);
 }
 
-void OnStopSignal(int) { command::stop_requested = true; }
-
 }  // namespace
 
-void InstallStopHandlers() {
-    struct sigaction sa {};
-    sa.sa_handler = OnStopSignal;  // no SA_RESTART: a signal also ends the wait it lands in
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
-
 int RunNetworkCommand(const CliOptions& o) {
-    if (!o.interface.empty()) setenv("BACNET_IFACE", o.interface.c_str(), 1);
-    if (!o.port.empty()) setenv("BACNET_IP_PORT", o.port.c_str(), 1);
+    if (!o.interface.empty()) SetEnvironmentValue("BACNET_IFACE", o.interface.c_str());
+    if (!o.port.empty()) SetEnvironmentValue("BACNET_IP_PORT", o.port.c_str());
     char why[160];
     if (!bacnet::CheckEnvironment(why, sizeof why)) {
         fprintf(stderr, "tarnwick: %s\n", why);
         return 2;
     }
     InstallStopHandlers();
+
+    SocketLibrary sockets;
+    if (!sockets.started()) return Status("Windows sockets initialization failed.", false);
 
     HeadlessView view;
     if (!app::StartStack(view)) return Status("Error: Unable to start the BACnet/IP datalink", false);

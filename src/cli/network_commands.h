@@ -10,7 +10,4 @@ namespace tw::cli {
 // A BACNET_ variable out of range: exit status 2, with a message naming it.
 int RunNetworkCommand(const CliOptions& options);
 
-// Ctrl-C and SIGTERM set command::stop_requested; every wait checks it.
-void InstallStopHandlers();
-
 }  // namespace tw::cli

@@ -1,12 +1,12 @@
 #include "cli/terminal_progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "cli/console_platform.h"
 
 namespace tw::cli {
 
-TerminalProgress::TerminalProgress() : enabled_(isatty(STDERR_FILENO) == 1) {}
+TerminalProgress::TerminalProgress() : enabled_(StderrIsTerminal()) {}
 
 TerminalProgress::~TerminalProgress() { End(); }
 

@@ -1,8 +1,10 @@
 #include "command/input_file.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace tw::command {
 
@@ -16,6 +18,8 @@ bool RewindConfigInput(FILE* f) {
     return true;
 }
 
+// Windows: input_file_win32.cpp.
+#ifndef _WIN32
 InputOpen OpenConfigInput(const char* name, FILE** out) {
     *out = nullptr;
     // O_NONBLOCK: opening a FIFO with no writer must not wait for one.
@@ -48,5 +52,7 @@ InputOpen OpenConfigInput(const char* name, FILE** out) {
     *out = f;
     return InputOpen::kOk;
 }
+
+#endif  // _WIN32
 
 }  // namespace tw::command

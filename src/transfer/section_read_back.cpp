@@ -1,13 +1,14 @@
 #include "transfer/section_read_back.h"
 
 #include "command/command_state.h"
+#include "command/scratch_file.h"
 #include "config/reader.h"
 
 namespace tw::transfer {
 
 SectionCapture::SectionCapture() {
     own_ = command::g.ConfigTextFile;
-    scratch_ = tmpfile();
+    scratch_ = command::OpenScratchFile();
     if (scratch_ != nullptr) command::g.ConfigTextFile = scratch_;
 }
 
@@ -34,7 +35,7 @@ void AppendToTextFile(const std::string& text) {
 
 bool ReadBack(const std::string& text, const char* trailer, bool (*read)(void* context), void* context,
               std::string* failure) {
-    FILE* f = tmpfile();
+    FILE* f = command::OpenScratchFile();
     if (f == nullptr) {
         if (failure != nullptr) *failure = "no scratch file";
         return false;

@@ -4,7 +4,6 @@
 // retries take no real time.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 
 #include <cstdlib>
 #include <map>
@@ -26,10 +25,12 @@
 #include "bacnet/handler_tables.h"
 #include "bacnet/local_device.h"
 #include "bacnet/npdu.h"
+#include "bacnet/platform_socket.h"
 #include "bacnet/stack_settings.h"
 #include "bacnet/transactions.h"
 #include "cli/headless_view.h"
 #include "command/command_state.h"
+#include "support/environment_shim.h"
 
 namespace tw::app {
 namespace {
@@ -54,7 +55,7 @@ std::vector<ScriptedDevice> devices;
 std::vector<Bytes> time_syncs;  // APDUs of TimeSynchronization requests seen
 std::vector<uint64_t> who_is_at;  // the fake clock at each Who-Is sent
 
-uint32_t Ip(const char* dotted) { return inet_addr(dotted); }
+uint32_t Ip(const char* dotted) { return bacnet::ParseDottedAddress(dotted); }
 constexpr uint16_t kPort = 0xC0BA;  // 47808 in network order, as the fake stores it
 
 void Queue(const ScriptedDevice& d, const Bytes& apdu) {

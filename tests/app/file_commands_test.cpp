@@ -99,7 +99,7 @@ TEST(CheckConfig, WirelessModelStopsAtEightMeters) {
 // Names in the folder: the finished files and nothing left behind.
 std::vector<std::string> FolderEntries(const test::TempDir& dir) {
     std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) out.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.File(""))) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -132,6 +132,7 @@ TEST(MakeHex, FailureLeavesThePreviousImageUntouched) {
     }
 }
 
+#ifndef _WIN32
 TEST(MakeHex, FullDiskFailsAndKeepsThePreviousImage) {
     // /dev/full takes nothing: the image must be refused, never reported made.
     // A link at the output path to it is refused before anything is written,
@@ -142,6 +143,17 @@ TEST(MakeHex, FullDiskFailsAndKeepsThePreviousImage) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.status, "Unable to open file " + dir.File("site") + ".hex for hex output.");
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"site.hex", "site.txt"}));
+}
+#endif
+
+TEST(MakeHex, FolderAtTheOutputPathIsRefusedAndStays) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("site.hex"));
+    Outcome r = RunOn(FileCommand::kMakeHex, dir, Example("qtr5100"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.status, "Unable to open file " + dir.File("site") + ".hex for hex output.");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("site.hex")));
     EXPECT_EQ(FolderEntries(dir), (std::vector<std::string>{"site.hex", "site.txt"}));
 }
 
@@ -161,14 +173,18 @@ TEST(ConfigInput, ByteOrderMarkIsSkippedAndOddFilesAreRefused) {
     test::WriteFile(big, "");
     std::filesystem::resize_file(big, 16u * 1024 * 1024 + 1);
     std::filesystem::create_directory(dir.File("folder.txt"));
-    std::filesystem::create_symlink("/dev/zero", dir.File("zero.txt"));
-    ASSERT_EQ(mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
-    const std::pair<std::string, const char*> refused[] = {
-        {dir.File("zero.txt"), "not a regular file."},
-        {dir.File("fifo.txt"), "not a regular file."},
+    std::vector<std::pair<std::string, const char*>> refused = {
         {dir.File("folder.txt"), "not a regular file."},
         {big, "larger than 16 MB."},
     };
+#ifdef _WIN32
+    refused.push_back({"NUL.txt", "not a regular file."});  // Windows' null device, whatever its extension
+#else
+    std::filesystem::create_symlink("/dev/zero", dir.File("zero.txt"));
+    ASSERT_EQ(mkfifo(dir.File("fifo.txt").c_str(), 0600), 0);
+    refused.push_back({dir.File("zero.txt"), "not a regular file."});
+    refused.push_back({dir.File("fifo.txt"), "not a regular file."});
+#endif
     for (const auto& [path, why] : refused) {
         SCOPED_TRACE(path);
         command::ResetCommandState();

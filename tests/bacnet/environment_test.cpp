@@ -12,6 +12,7 @@
 #include "bacnet/environment_check.h"
 #include "support/fake_socket.h"
 #include "bacnet/stack_settings.h"
+#include "support/environment_shim.h"
 
 namespace tw::bacnet {
 namespace {
@@ -138,6 +139,9 @@ TEST_F(EnvironmentTest, StartUpRefusesValuesOutOfRangeNamingTheVariable) {
     EXPECT_TRUE(CheckEnvironment(why, sizeof why));  // nothing set
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.text);
+#ifdef _WIN32
+        if (c.text[0] == '\0') continue;  // Windows holds no variable with an empty value
+#endif
         setenv(c.name, c.text, 1);
         why[0] = '\0';
         EXPECT_EQ(CheckEnvironment(why, sizeof why), c.ok);

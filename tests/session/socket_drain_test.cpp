@@ -3,8 +3,6 @@
 // that never pauses (each one lets the fake clock run on).
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <vector>
 
 #include "app/device_discovery.h"
@@ -16,6 +14,7 @@
 #include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
 #include "session/network_wait.h"
+#include "bacnet/platform_socket.h"
 
 namespace tw::session {
 namespace {
@@ -34,7 +33,8 @@ class SocketDrain : public ::testing::Test {
 protected:
     void SetUp() override {
         bacnet::InstallFakeSockets();
-        bacnet::FakeSockets().adapters.push_back({inet_addr("127.0.0.1"), inet_addr("255.0.0.0"), true, true});
+        bacnet::FakeSockets().adapters.push_back(
+            {bacnet::ParseDottedAddress("127.0.0.1"), bacnet::ParseDottedAddress("255.0.0.0"), true, true});
         bacnet::ResetDatalink();
         bacnet::ResetHandlerTables();
         bacnet::ClearAddressCache();
@@ -65,8 +65,8 @@ TEST_F(SocketDrain, EndsWhenItsTimeIsUpThoughTrafficNeverPausesAndKeepsTheIAms) 
         for (uint32_t device = 1; device <= 500; ++device) {
             uint8_t iam[32];
             size_t n = bacnet::EncodeIAm(iam, sizeof iam, device, 1476, 3, 935);
-            QueueBroadcast(inet_addr("127.0.0.50") + (device << 24), std::vector<uint8_t>(iam, iam + n));
-            QueueBroadcast(inet_addr("127.0.0.9"), {0x10, 0x08, 0x09, 0x01, 0x19, 0x01});  // a Who-Is
+            QueueBroadcast(bacnet::ParseDottedAddress("127.0.0.50") + (device << 24), std::vector<uint8_t>(iam, iam + n));
+            QueueBroadcast(bacnet::ParseDottedAddress("127.0.0.9"), {0x10, 0x08, 0x09, 0x01, 0x19, 0x01});  // a Who-Is
         }
         const uint64_t start = bacnet::FakeSockets().now_ms;
         DrainSocket(c.duration_ms);

@@ -1,11 +1,18 @@
 #include "support/config_fixture.h"
 
+#ifdef _WIN32
+#include <process.h>
+#endif
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "command/command_state.h"
+#include "command/scratch_file.h"
 #include "config/reader.h"
 
 namespace tw::test {
@@ -13,8 +20,17 @@ namespace tw::test {
 ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
     command::ResetCommandState();
     config::ResetReader();
+#ifdef _WIN32
+    // No fmemopen on Windows: a scratch file holds the text.
+    file_ = command::OpenScratchFile();
+    if (file_ != nullptr) {
+        fwrite(text_.data(), 1, text_.size(), file_);
+        rewind(file_);
+    }
+#else
     // fmemopen refuses a zero-length buffer; an empty file reads nothing either way.
     file_ = text_.empty() ? fopen("/dev/null", "r") : fmemopen(text_.data(), text_.size(), "r");
+#endif
     command::g.ConfigTextFile = file_;
 }
 
@@ -27,9 +43,21 @@ std::string Status() { return command::g.StatusMessage; }
 bool Failed() { return command::g.CommandError != 0; }
 
 TempDir::TempDir() {
+#ifdef _WIN32
+    // No mkdtemp: try a few random names; create_directory fails on one taken.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        char name[48];
+        snprintf(name, sizeof name, "tarnwick-%d-%08x", _getpid(), static_cast<unsigned>(random()));
+        std::filesystem::path candidate = std::filesystem::temp_directory_path() / name;
+        std::error_code ec;
+        if (std::filesystem::create_directory(candidate, ec)) path_ = candidate.generic_string();
+    }
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "tarnwick-XXXXXX").string();
     char* made = mkdtemp(tmpl.data());
     path_ = made != nullptr ? made : "";
+#endif
 }
 
 TempDir::~TempDir() {

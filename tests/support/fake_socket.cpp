@@ -152,6 +152,8 @@ bool Resolve(const char* name, uint32_t* address) {
 
 uint64_t NowMs() { return fake.now_ms; }
 
+bool BoundSocketHearsBroadcasts() { return fake.bound_socket_hears_broadcasts; }
+
 constexpr SocketOps kFakeOps = {
     .startup = Startup,
     .shutdown = Shutdown,
@@ -170,6 +172,7 @@ constexpr SocketOps kFakeOps = {
     .host_address = HostAddress,
     .resolve = Resolve,
     .now_ms = NowMs,
+    .bound_socket_hears_broadcasts = BoundSocketHearsBroadcasts,
 };
 
 }  // namespace

@@ -53,6 +53,9 @@ struct FakeSocketState {
     bool has_host_address = false;
     uint32_t host_address = 0;
     uint64_t now_ms = 0;
+    // Plays Windows, where the socket bound to the own address also receives
+    // the subnet's broadcasts (the datalink then opens one socket only).
+    bool bound_socket_hears_broadcasts = false;
     // A wait that finds the inbox empty lets the fake clock run on by its
     // timeout, so that time-outs and retries happen without real waiting.
     bool advance_clock_on_idle_wait = false;

@@ -13,6 +13,7 @@
 #include "bacnet/encoding.h"
 #include "command/command_state.h"
 #include "command/loss_report.h"
+#include "command/scratch_file.h"
 #include "support/config_fixture.h"
 #include "support/random_contents.h"
 #include "trendlog/fake_trend_log_device.h"
@@ -91,7 +92,7 @@ class FaithfulReadout : public test::FakeDeviceFixture {
 protected:
     void SetUp() override {
         FakeDeviceFixture::SetUp();
-        file_ = tmpfile();
+        file_ = command::OpenScratchFile();
         command::g.ConfigTextFile = file_;
         command::g.CommandMode = command::Mode::kRead;
         warnings.clear();
@@ -211,7 +212,7 @@ protected:
         SetTrendLogProgress(nullptr);
     }
     std::string Print(const TrendLogConfig& t, uint32_t instance) {
-        FILE* f = tmpfile();
+        FILE* f = command::OpenScratchFile();
         command::g.ConfigTextFile = f;
         TrendLogSettings = t;
         PrintTrendLog(instance);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "command/command_state.h"
+#include "command/scratch_file.h"
 #include "support/tag_walker.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_image.h"
@@ -51,7 +52,7 @@ protected:
         command::ResetCommandState();
         command::g.CommandMode = command::Mode::kOffline;
         command::g.ImageKind = command::Image::kHex;
-        image_ = tmpfile();
+        image_ = command::OpenScratchFile();
         ASSERT_NE(image_, nullptr);
         command::g.ImageFile = image_;
         snprintf(command::g.ImageFileName, sizeof command::g.ImageFileName, "%s", "tl.hex");

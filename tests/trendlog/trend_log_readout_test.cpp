@@ -11,6 +11,7 @@
 
 #include "bacnet/encoding.h"
 #include "command/command_state.h"
+#include "command/scratch_file.h"
 #include "support/config_fixture.h"
 #include "trendlog/fake_trend_log_device.h"
 #include "trendlog/trend_log_config.h"
@@ -128,7 +129,7 @@ void RecordProgress(uint32_t instance, uint32_t done, uint32_t total) { progress
 class TextFile {
 public:
     TextFile() {
-        file_ = tmpfile();
+        file_ = command::OpenScratchFile();
         Attach();
     }
     // Makes this the command's text file again (after a reset of the state).

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command/command_state.h"
+#include "command/scratch_file.h"
 #include "config/block_encoder.h"
 #include "config/block_sequence.h"
 #include "config/reader.h"
@@ -87,7 +88,7 @@ bool LoadDefaultBlocks(int32_t model, uint32_t trend_logs) {
         for (StoredBlock& b : row) b.length = 0;
     }
     g_blocks.model = model;
-    FILE* f = tmpfile();
+    FILE* f = command::OpenScratchFile();
     if (f == nullptr) {
         command::SetStatus("cannot create a temporary file for the factory configuration");
         return false;

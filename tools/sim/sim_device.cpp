@@ -6,6 +6,7 @@
 
 #include "bacnet/encoding.h"
 #include "bacnet/limits.h"
+#include "bacnet/platform_time.h"
 
 namespace tw::sim {
 
@@ -119,7 +120,7 @@ bool DeviceNow(bacnet::BacDate* date, bacnet::BacTime* time_of_day) {
     if (now == static_cast<time_t>(-1)) return false;
     now += static_cast<time_t>(g_device.clock_offset_s);
     tm local{};
-    if (localtime_r(&now, &local) == nullptr) return false;
+    if (!tw::bacnet::LocalCalendarTime(now, &local)) return false;
     date->year = static_cast<uint16_t>(local.tm_year + 1900);
     date->month = static_cast<uint8_t>(local.tm_mon + 1);
     date->day = static_cast<uint8_t>(local.tm_mday);

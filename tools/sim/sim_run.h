@@ -26,7 +26,8 @@ struct RunPlan {
 };
 
 // SIGINT, SIGTERM and SIGUSR1 set the flags; SIGPIPE is ignored, so that a
-// closed log pipe does not end a device in the middle of a dump.
+// closed log pipe does not end a device in the middle of a dump. On Windows
+// Ctrl-C, Ctrl-Break and closing the console set the stop flag.
 void InstallSignalHandlers();
 
 // The dump file of one device: the --dump name itself for a single device,
@@ -39,7 +40,8 @@ int RunDevice(const RunPlan& plan, const DeviceSpec& device);
 
 // Forks one process per device and waits for them all, passing SIGINT and
 // SIGTERM (as SIGTERM) and SIGUSR1 on. When a device fails, the others are
-// stopped. The exit status of the whole run.
+// stopped. The exit status of the whole run. Windows has no fork: there one
+// run plays exactly one device.
 int RunDevices(const RunPlan& plan);
 
 }  // namespace tw::sim

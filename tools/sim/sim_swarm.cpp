@@ -1,3 +1,8 @@
+// POSIX only: the swarm listens on the broadcast address (Windows refuses
+// that bind) and waits on hundreds of sockets at once (a Windows select takes
+// 64). On Windows, sim_supervisor_win32.cpp refuses --swarm.
+#ifndef _WIN32
+
 #include "sim_swarm.h"
 
 #include <arpa/inet.h>
@@ -248,3 +253,5 @@ int RunSwarm(const SwarmOptions& o, uint16_t port) {
 }
 
 }  // namespace tw::sim
+
+#endif  // _WIN32
