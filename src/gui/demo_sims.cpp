@@ -8,9 +8,11 @@
 
 namespace tw::gui {
 
-const DemoDevice kDemoDevices[2] = {
+// The site of scripts/demo.sh.
+const DemoDevice kDemoDevices[3] = {
     {1201, "127.0.0.2", "QTR-5100MM", "qtr5100mm.txt"},
     {35, "127.0.0.3", "QTR-5100WM", "qtr5100wm.txt"},
+    {7, "127.0.0.4", "QTR-5100MB", "qtr5100mb.txt"},
 };
 
 namespace {
