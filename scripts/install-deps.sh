@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-dev tshark iproute2 util-linux
-          qt6-base-dev xvfb xauth fonts-dejavu-core)
+          qt6-base-dev xvfb xauth fonts-dejavu-core
+          dpkg-dev lintian bash-completion)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarnwick twice (plain, and with ASan + UBSan), runs every test suite
-# in both, then runs each fuzz target for a short while.
+# in both, builds and checks the Debian package, then runs each fuzz target
+# for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -8,6 +9,10 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTW_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" 2>&1 | tee build/ctest-summary.log
+
+# The Debian package of that build: lintian without errors, and the
+# installed programs run.
+bash scripts/check-package.sh build
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"

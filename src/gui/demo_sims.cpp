@@ -23,9 +23,11 @@ constexpr int kStopWaitMs = 3000;
 }  // namespace
 
 QString ExamplesFolder() {
-    // Beside the binary when installed with it, else the source tree's.
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/examples");
-    if (QFileInfo(beside).isDir()) return beside;
+    // Beside the binary, or where the package puts them, else the source tree's.
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const QString& folder : {bin + QStringLiteral("/examples"), bin + QStringLiteral("/../share/doc/tarnwick/examples")}) {
+        if (QFileInfo(folder).isDir()) return QDir(folder).canonicalPath();
+    }
     return QStringLiteral(TW_EXAMPLES_DIR);
 }
 
