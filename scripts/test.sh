@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tarnwick twice (plain, and with ASan + UBSan), runs every test suite
-# in both, builds and checks the Debian package, then runs each fuzz target
-# for a short while.
+# in both, builds and checks the Debian package, compiles a Release build,
+# then runs each fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -18,6 +18,11 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" 2>&1 | tee build-asan/ctest-summary.log
+
+# Release with the tests and benchmarks, compiled only: the optimiser at -O3
+# raises warnings (-Wrestrict, -Wstringop-*) the other builds never see.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BENCH=ON -DTW_WERROR=ON >/dev/null
+cmake --build build-release -j "$jobs"
 
 if [ -d fuzz ] && ls fuzz/*_fuzz.cpp >/dev/null 2>&1; then
   bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
