@@ -13,7 +13,7 @@
 #include "bacnet/bvlc.h"
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/limits.h"
 

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FILE* sink = fopen("/dev/null", "wb");
     if (size < 3) return 0;
     command::g.ConfigTextFile = sink;
-    command::g.CommandMode = command::kModeRead;
+    command::g.CommandMode = command::Mode::kRead;
     command::g.CommandError = 0;
     // First octet: the controller type the meters are decoded by; the rest a
     // whole ACK's service data, or a bare block when the second octet is odd.

@@ -13,6 +13,7 @@
 #include "config/records.h"
 #include "config/section_readers.h"
 #include "transfer/block_transfer.h"
+#include "session/network_wait.h"
 #include "transfer/network_turn.h"
 #include "trendlog/trend_log_progress.h"
 #include "trendlog/trend_log_readout.h"
@@ -30,9 +31,6 @@ ProgressSink* progress_sink = nullptr;
 void ForwardTrendLogProgress(uint32_t, uint32_t done, uint32_t total) {
     if (progress_sink != nullptr) progress_sink->Progress("trend log", static_cast<int>(done), static_cast<int>(total));
 }
-
-command::OutputFile text_output;
-command::OutputFile image_output;
 
 bool OpenInput(const char* text_name) {
     switch (command::OpenConfigInput(text_name, &g.ConfigTextFile)) {
@@ -56,21 +54,21 @@ bool OpenFiles(const char* base_path) {
     snprintf(g.TextFileName, sizeof g.TextFileName, "%s.txt", base_path);
     snprintf(g.ImageFileName, sizeof g.ImageFileName, "%s.hex", base_path);
 
-    if (g.CommandMode == command::kModeRead) {
-        if (!command::OpenOutput(g.TextFileName, &text_output)) {
+    if (g.CommandMode == command::Mode::kRead) {
+        if (!command::OpenOutput(g.TextFileName, &g.text_output)) {
             command::FailCommand("Unable to open file %s for output.", g.TextFileName);
             return false;
         }
-        g.ConfigTextFile = text_output.file;
+        g.ConfigTextFile = g.text_output.file;
         return true;
     }
     if (!OpenInput(g.TextFileName)) return false;
-    if (g.ImageKind == command::kImageHex) {
-        if (!command::OpenOutput(g.ImageFileName, &image_output)) {
+    if (g.ImageKind == command::Image::kHex) {
+        if (!command::OpenOutput(g.ImageFileName, &g.image_output)) {
             command::FailCommand("Unable to open file %s for hex output.", g.ImageFileName);
             return false;
         }
-        g.ImageFile = image_output.file;
+        g.ImageFile = g.image_output.file;
     }
     return true;
 }
@@ -78,12 +76,12 @@ bool OpenFiles(const char* base_path) {
 // Closes the files; a successful command's output replaces the target, any
 // other leaves the target as it was.
 void CloseFiles() {
-    if (g.ConfigTextFile != nullptr && g.ConfigTextFile != text_output.file) fclose(g.ConfigTextFile);
+    if (g.ConfigTextFile != nullptr && g.ConfigTextFile != g.text_output.file) fclose(g.ConfigTextFile);
     g.ConfigTextFile = nullptr;
     g.ImageFile = nullptr;
     // A stop that came while the last reply was handled still counts.
     const bool ok = !command::StopRequested() && !g.CommandError;
-    command::OutputFile* outputs[] = {&text_output, &image_output};
+    command::OutputFile* outputs[] = {&g.text_output, &g.image_output};
     for (command::OutputFile* out : outputs) {
         if (out->file == nullptr) continue;
         if (!ok) {
@@ -97,8 +95,8 @@ void CloseFiles() {
 // `planned` (may be null): the trend-log writes a Set Config of the file
 // makes are added to it while the file is checked.
 void RunTrendLogStep(uint32_t* planned) {
-    const bool offline = g.CommandMode == command::kModeOffline;
-    if (g.CommandMode == command::kModeRead) {
+    const bool offline = g.CommandMode == command::Mode::kOffline;
+    if (g.CommandMode == command::Mode::kRead) {
         trendlog::ReadTrendLogs();
         return;
     }
@@ -107,9 +105,9 @@ void RunTrendLogStep(uint32_t* planned) {
         trendlog::ReadTrendLogSection(static_cast<uint32_t>(i));
         if (g.CommandError) return;
         if (planned != nullptr) *planned += trendlog::CountTrendLogWrites();
-        if (offline && g.ImageKind != command::kImageHex) continue;  // Check Config
+        if (offline && g.ImageKind != command::Image::kHex) continue;  // Check Config
         if (!offline && progress_sink != nullptr) progress_sink->Progress("trend log", i + 1, g.TrendLogCount);
-        if (trendlog::WriteTrendLog(static_cast<uint32_t>(i)) != 0) {
+        if (!trendlog::WriteTrendLog(static_cast<uint32_t>(i))) {
             // An image that cannot be written, or a stop, keeps its own message.
             if (offline && g.CommandError) return;
             if (command::stop_requested) {
@@ -160,8 +158,8 @@ namespace {
 // The blocks of the file's model, then its trend logs, as CommandMode says.
 void RunSequence(uint32_t* planned) {
     config::ResetReader();
-    const bool network = g.CommandMode != command::kModeOffline;
-    const bool check_only = !network && g.ImageKind != command::kImageHex;
+    const bool network = g.CommandMode != command::Mode::kOffline;
+    const bool check_only = !network && g.ImageKind != command::Image::kHex;
     uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
     g.StatusMessage[0] = '\0';  // a failure always leaves its own text here
@@ -179,11 +177,11 @@ void RunSequence(uint32_t* planned) {
     auto advance = [&]() {
         pending = 0;
         ++blocks_done;
-        if (g.CommandMode == command::kModeWrite) ++g.RequestsWritten;
+        if (g.CommandMode == command::Mode::kWrite) ++g.RequestsWritten;
         if (network && progress_sink != nullptr) {
             progress_sink->Progress("block", blocks_done, BlockCount(g.ControllerType));
         }
-        if (index < g.BlockLastIndex[type]) {
+        if (index < config::LastBlockIndex(g.ControllerType, type)) {
             ++index;
         } else {
             index = 0;
@@ -208,9 +206,6 @@ void RunSequence(uint32_t* planned) {
             RunTrendLogStep(planned);
             break;
         }
-        if (type == config::kBlockAnalogInput) {
-            g.BlockLastIndex[config::kBlockMeter] = g.ControllerType == command::kQtr5100MB ? 62 : 7;
-        }
         if (check_only) {
             config::ReadSection(type, static_cast<uint8_t>(index));
             pending = 0;
@@ -229,7 +224,7 @@ void RunSequence(uint32_t* planned) {
                 command::FailCommand("Error: Unable to send request to device");
                 break;
             }
-            transfer::ReceiveAndProcess(transfer::kTurnWaitMs);  // no busy loop while it cannot go out
+            session::ReceiveAndProcess(session::kTurnWaitMs);  // no busy loop while it cannot go out
         }
     }
 }
@@ -244,16 +239,16 @@ bool PrepareFileCommand(const char* base_path) {
         CloseFiles();
         return false;
     }
-    if (g.CommandMode != command::kModeWrite) return true;
+    if (g.CommandMode != command::Mode::kWrite) return true;
 
     // Set Config reads the whole file through Check Config first: a file with
     // an error must not leave the controller half written.
-    const int32_t image_kind = g.ImageKind;
-    g.CommandMode = command::kModeOffline;
-    g.ImageKind = command::kImageNone;
+    const command::Image image_kind = g.ImageKind;
+    g.CommandMode = command::Mode::kOffline;
+    g.ImageKind = command::Image::kNone;
     uint32_t trend_log_writes = 0;
     RunSequence(&trend_log_writes);
-    g.CommandMode = command::kModeWrite;
+    g.CommandMode = command::Mode::kWrite;
     g.ImageKind = image_kind;
     if (!g.CommandError && !command::RewindConfigInput(g.ConfigTextFile)) {
         command::FailCommand("Unable to open file %s for input.", g.TextFileName);
@@ -266,11 +261,11 @@ bool PrepareFileCommand(const char* base_path) {
     return true;
 }
 
-int RunPreparedFileCommand() {
+bool RunPreparedFileCommand() {
     g.RequestsWritten = 0;
     if (!command::StopRequested()) RunSequence(nullptr);
     CloseFiles();
-    return g.CommandError ? 1 : 0;
+    return !g.CommandError;
 }
 
 void AbandonFileCommand() {
@@ -278,8 +273,8 @@ void AbandonFileCommand() {
     CloseFiles();
 }
 
-int RunFileCommand(const char* base_path) {
-    if (!PrepareFileCommand(base_path)) return 1;
+bool RunFileCommand(const char* base_path) {
+    if (!PrepareFileCommand(base_path)) return false;
     return RunPreparedFileCommand();
 }
 

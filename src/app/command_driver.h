@@ -11,8 +11,8 @@ namespace tw::app {
 // `base_path` is the file path without extension; the command opens
 // base_path + ".txt" and, for Make HEX, base_path + ".hex". The caller sets
 // CommandMode, ImageKind and, for the network commands, TargetDevice.
-// Returns 1 when the command failed (CommandError set), else 0.
-int RunFileCommand(const char* base_path);
+// Returns true on success; false when the command failed (CommandError set).
+bool RunFileCommand(const char* base_path);
 
 // RunFileCommand in two steps, so that nothing goes on the network before the
 // files are known to be good. PrepareFileCommand opens the files (Get Config:
@@ -21,7 +21,7 @@ int RunFileCommand(const char* base_path);
 bool PrepareFileCommand(const char* base_path);
 // Runs the prepared command and closes its files: the output replaces its
 // target only on success. Returns as RunFileCommand.
-int RunPreparedFileCommand();
+bool RunPreparedFileCommand();
 // Closes the prepared command's files without running it (output removed).
 void AbandonFileCommand();
 

@@ -8,7 +8,7 @@
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
+#include "session/network_wait.h"
 
 namespace tw::app {
 
@@ -59,7 +59,7 @@ bool BindDeviceForCommand(uint32_t device_instance, const char* address_text, ui
     const uint64_t start = bacnet::NowMs();
     bool asked_again = false;
     while (bacnet::NowMs() - start < wait_ms && !command::StopRequested()) {
-        transfer::ReceiveAndProcess(kReceiveMs);
+        session::ReceiveAndProcess(kReceiveMs);
         if (bacnet::GetAddressByDevice(device_instance, &max_apdu, &address)) return true;
         if (!asked_again && bacnet::NowMs() - start >= wait_ms / 2) {
             bacnet::SendWhoIsRange(device_instance, device_instance);  // a lost datagram gets a second chance

@@ -10,7 +10,7 @@
 #include "bacnet/local_device.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
+#include "session/network_wait.h"
 
 namespace tw::app {
 
@@ -69,7 +69,7 @@ void FindDevices(DialogView& view) {
     const uint64_t start = bacnet::NowMs();
     bacnet::SendWhoIs();
     discovery.WhoIsPending = true;
-    for (int turn = 0; turn < transfer::kMaxDatagramsPerWait && command::stop_requested == 0; ++turn) {
+    for (int turn = 0; turn < session::kMaxDatagramsPerWait && !command::stop_requested; ++turn) {
         const uint64_t elapsed = bacnet::NowMs() - start;
         if (elapsed >= kSearchMs) break;
         if (discovery.WhoIsPending && elapsed >= kSecondWhoIsMs) {
@@ -80,11 +80,11 @@ void FindDevices(DialogView& view) {
         // Waits of at most one step, so that a face's progress moves evenly.
         const uint64_t until = discovery.WhoIsPending ? kSecondWhoIsMs : kSearchMs;
         const uint64_t left = until > elapsed ? until - elapsed : 0;
-        transfer::ReceiveAndProcess(static_cast<uint32_t>(left < kSearchStepMs ? left : kSearchStepMs));
+        session::ReceiveAndProcess(static_cast<uint32_t>(left < kSearchStepMs ? left : kSearchStepMs));
         ListAnnounced(view);
     }
     discovery.WhoIsPending = false;
-    if (sink != nullptr && command::stop_requested == 0) {
+    if (sink != nullptr && !command::stop_requested) {
         sink->Progress("search", static_cast<int>(kSearchMs), static_cast<int>(kSearchMs));
     }
 

@@ -5,7 +5,7 @@
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/reply_wait.h"
+#include "session/reply_wait.h"
 
 namespace tw::app {
 
@@ -41,17 +41,17 @@ Answer AskIdentifier(const bacnet::BacAddress& address, uint32_t max_apdu, uint3
         return Answer::kTimeout;
     }
     bacnet::ReadAccessSpec* reply = nullptr;
-    switch (transfer::AwaitReply(id, kReceiveMs, &second, &reply)) {
-        case transfer::WaitOutcome::kStopped:
+    switch (session::AwaitReply(id, kReceiveMs, &second, &reply)) {
+        case session::WaitOutcome::kStopped:
             return Answer::kStopped;
-        case transfer::WaitOutcome::kTimeout:
+        case session::WaitOutcome::kTimeout:
             command::FailCommand("Error: TSM Timeout!");
             return Answer::kTimeout;
-        case transfer::WaitOutcome::kRefused:
-        case transfer::WaitOutcome::kEnded:
+        case session::WaitOutcome::kRefused:
+        case session::WaitOutcome::kEnded:
             g.CommandError = 0;  // a refusal only says "not this one"
             return Answer::kRefused;
-        case transfer::WaitOutcome::kReply:
+        case session::WaitOutcome::kReply:
             break;
     }
     bool named = ReportedDevice(reply, reported);

@@ -10,12 +10,10 @@
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
-#include "transfer/reply_wait.h"
+#include "session/network_wait.h"
+#include "session/reply_wait.h"
 
 namespace tw::app {
-
-DeviceInfoState device_info;
 
 namespace {
 
@@ -41,7 +39,7 @@ const InfoStep kSteps[] = {
 
 }  // namespace
 
-bool FormatPropertyValue(bacnet::PropertyReference* reference) {
+bool FormatPropertyValue(bacnet::PropertyReference* reference, DeviceInfoState& info) {
     if (reference == nullptr) return false;
     bool known = false;
     const bacnet::AppValue* v = reference->value;
@@ -55,7 +53,7 @@ bool FormatPropertyValue(bacnet::PropertyReference* reference) {
             if (v != nullptr && v->tag == bacnet::kTagCharacterString) {
                 // UTF-8 with control characters escaped: a CR LF from the
                 // device must not add a line of its own to the box.
-                bacnet::DeviceTextToUtf8(v->value.character_string, device_info.PropertyValueText,
+                bacnet::DeviceTextToUtf8(v->value.character_string, info.PropertyValueText,
                                          kPropertyValueTextSize, nullptr);
                 known = true;
             }
@@ -63,7 +61,7 @@ bool FormatPropertyValue(bacnet::PropertyReference* reference) {
         case 56:
             if (v != nullptr && v->tag == bacnet::kTagDate) {
                 const bacnet::BacDate& d = v->value.date;
-                snprintf(device_info.PropertyValueText, kPropertyValueTextSize, "%02d/%02d/%04d", d.day, d.month,
+                snprintf(info.PropertyValueText, kPropertyValueTextSize, "%02d/%02d/%04d", d.day, d.month,
                          d.year);
                 known = true;
             }
@@ -71,7 +69,7 @@ bool FormatPropertyValue(bacnet::PropertyReference* reference) {
         case 57:
             if (v != nullptr && v->tag == bacnet::kTagTime) {
                 const bacnet::BacTime& t = v->value.time;
-                snprintf(device_info.PropertyValueText, kPropertyValueTextSize, "%02d:%02d:%02d", t.hour, t.minute,
+                snprintf(info.PropertyValueText, kPropertyValueTextSize, "%02d:%02d:%02d", t.hour, t.minute,
                          t.second);
                 known = true;
             }
@@ -84,27 +82,27 @@ bool FormatPropertyValue(bacnet::PropertyReference* reference) {
     return known;
 }
 
-int ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance, uint16_t max_apdu,
-                       uint32_t property) {
+bool ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance, uint16_t max_apdu,
+                        uint32_t property, DeviceInfoState& info) {
     auto& g = command::g;
-    transfer::DrainSocket(kDrainMs);
+    session::DrainSocket(kDrainMs);
     uint64_t previous_second = bacnet::NowMs() / 1000;
     g.CommandError = 0;
     uint8_t invoke_id =
         bacnet::SendReadProperty(dest, bacnet::kObjectTypeDevice, device_instance, property, bacnet::kNoArrayIndex, max_apdu);
-    if (invoke_id == 0) return 1;
+    if (invoke_id == 0) return false;
     bacnet::ReadAccessSpec* reply = nullptr;
-    transfer::WaitOutcome outcome = transfer::AwaitReply(invoke_id, kReadWaitMs, &previous_second, &reply);
-    if (outcome != transfer::WaitOutcome::kReply) return 1;
+    session::WaitOutcome outcome = session::AwaitReply(invoke_id, kReadWaitMs, &previous_second, &reply);
+    if (outcome != session::WaitOutcome::kReply) return false;
     bool formatted = false;
     for (bacnet::ReadAccessSpec* access = reply; access != nullptr; access = access->next) {
         for (bacnet::PropertyReference* ref = access->properties; ref != nullptr; ref = ref->next) {
-            formatted = FormatPropertyValue(ref) || formatted;
+            formatted = FormatPropertyValue(ref, info) || formatted;
         }
     }
     bacnet::FreeReadAccessSpecs(reply);
     // A reply without a value of the property's kind shows nothing usable.
-    return formatted ? 0 : 1;
+    return formatted;
 }
 
 void GetDeviceInfo(DialogView& view, uint32_t device_instance) {
@@ -115,16 +113,17 @@ void GetDeviceInfo(DialogView& view, uint32_t device_instance) {
         view.SetBusy(false);
         return;
     }
+    DeviceInfoState info;
     std::string box;
     const char* status = "Device read ok";
     for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {
         const InfoStep& step = kSteps[i];
-        if (ReadDeviceProperty(dest, device_instance, static_cast<uint16_t>(max_apdu), step.property) != 0) {
+        if (!ReadDeviceProperty(dest, device_instance, static_cast<uint16_t>(max_apdu), step.property, info)) {
             if (i == 0) view.SetDeviceInfo("");
             status = step.failure;
             break;
         }
-        std::string line = std::string(step.line) + device_info.PropertyValueText;
+        std::string line = std::string(step.line) + info.PropertyValueText;
         box = i == 0 ? line : box + "\r\n" + line;
         view.SetDeviceInfo(box);
     }

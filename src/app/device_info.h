@@ -13,24 +13,23 @@ namespace tw::app {
 
 constexpr size_t kPropertyValueTextSize = 1476;
 
+// What one Get Info holds between its reads.
 struct DeviceInfoState {
     // Text of the last formatted property value; kept when a property is
     // not one FormatPropertyValue knows.
     char PropertyValueText[kPropertyValueTextSize] = {};
 };
 
-extern DeviceInfoState device_info;
-
 // Handler of the Get Info button, for the selected device instance.
 void GetDeviceInfo(DialogView& view, uint32_t device_instance);
 
-// Reads one property of the device's Device object into PropertyValueText.
-// 0 on success, non-zero on failure.
-int ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance, uint16_t max_apdu,
-                       uint32_t property);
+// Reads one property of the device's Device object into
+// info.PropertyValueText. True on success.
+bool ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance, uint16_t max_apdu,
+                        uint32_t property, DeviceInfoState& info);
 
-// Formats the reference's first value into PropertyValueText; true for the
-// properties it knows. Frees the reference's value list in every case.
-bool FormatPropertyValue(bacnet::PropertyReference* reference);
+// Formats the reference's first value into info.PropertyValueText; true for
+// the properties it knows. Frees the reference's value list in every case.
+bool FormatPropertyValue(bacnet::PropertyReference* reference, DeviceInfoState& info);
 
 }  // namespace tw::app

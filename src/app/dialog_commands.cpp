@@ -15,18 +15,18 @@ namespace {
 
 // Each press is a new command: a stop asked for during the previous one
 // must not end this one.
-void BeginCommand() { command::stop_requested = 0; }
+void BeginCommand() { command::stop_requested = false; }
 
 // A stopped command says so, whatever its own handler left on the line.
 void ShowIfStopped(DialogView& view) {
-    if (command::stop_requested != 0) view.ShowStatus(command::kStoppedText);
+    if (command::stop_requested) view.ShowStatus(command::kStoppedText);
 }
 
 EventPump event_pump = nullptr;
 
 bool PumpEvents() {
     event_pump();
-    return command::stop_requested != 0;
+    return command::stop_requested;
 }
 
 }  // namespace
@@ -41,9 +41,9 @@ uint32_t SelectedDeviceInstance(const DialogView& view) {
     return static_cast<uint32_t>(strtoul(text.c_str(), nullptr, 10));
 }
 
-void RequestStop() { command::stop_requested = 1; }
+void RequestStop() { command::stop_requested = true; }
 
-bool StopWasRequested() { return command::stop_requested != 0; }
+bool StopWasRequested() { return command::stop_requested; }
 
 void PressFindDevices(DialogView& view) {
     BeginCommand();

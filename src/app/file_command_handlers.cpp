@@ -14,10 +14,10 @@ namespace tw::app {
 namespace {
 
 const FileCommandInfo kInfos[] = {
-    {"Check File", false, command::kModeOffline, command::kImageNone, "File check ok"},
-    {"Make Hex File", false, command::kModeOffline, command::kImageHex, "HEX file created ok"},
-    {"Set Config File", true, command::kModeWrite, command::kImageNone, "Config sent ok"},
-    {"Get Config File", true, command::kModeRead, command::kImageNone, "Config retrieved ok"},
+    {"Check File", false, command::Mode::kOffline, command::Image::kNone, "File check ok"},
+    {"Make Hex File", false, command::Mode::kOffline, command::Image::kHex, "HEX file created ok"},
+    {"Set Config File", true, command::Mode::kWrite, command::Image::kNone, "Config sent ok"},
+    {"Get Config File", true, command::Mode::kRead, command::Image::kNone, "Config retrieved ok"},
 };
 
 // Looks the device up and copies it into TargetDevice.
@@ -71,7 +71,7 @@ bool RunPreparedFileCommandHandler(FileCommand command, uint32_t device_instance
     view.SetBusy(false);
 
     const bool ok = command::g.CommandError == 0;
-    if (!ok && info.mode == command::kModeWrite && command::g.RequestsWritten > 0) {
+    if (!ok && info.mode == command::Mode::kWrite && command::g.RequestsWritten > 0) {
         char note[160];
         snprintf(note, sizeof note,
                  "%u of %u requests written; the controller now holds part of this configuration: run Set Config "

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/dialog_view.h"
+#include "command/command_state.h"
 
 namespace tw::app {
 
@@ -14,8 +15,8 @@ enum class FileCommand { kCheckConfig, kMakeHex, kSetConfig, kGetConfig };
 struct FileCommandInfo {
     const char* chooser_title;
     bool needs_device;
-    int32_t mode;
-    int32_t image_kind;
+    command::Mode mode;
+    command::Image image_kind;
     const char* success_text;
 };
 

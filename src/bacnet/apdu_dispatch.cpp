@@ -4,6 +4,7 @@
 #include "bacnet/encoding.h"
 #include "bacnet/limits.h"
 #include "bacnet/npdu.h"
+#include "bacnet/reply_codec.h"
 #include "bacnet/transactions.h"
 
 namespace tw::bacnet {
@@ -181,10 +182,8 @@ void UnrecognizedServiceHandler(const uint8_t*, size_t, const BacAddress& src, c
     NpduInfo info;  // no reply expected, normal priority
     size_t n = EncodeNpdu(pdu, sizeof pdu, &src, nullptr, info);
     if (n == 0) return;
-    pdu[n++] = kPduReject;
-    pdu[n++] = header.invoke_id;
-    pdu[n++] = kRejectUnrecognizedService;
-    DatalinkSend(src, pdu, n);
+    size_t k = EncodeRejectPdu(pdu + n, sizeof pdu - n, header.invoke_id, kRejectUnrecognizedService);
+    if (k != 0) DatalinkSend(src, pdu, n + k);
 }
 
 }  // namespace tw::bacnet

@@ -20,9 +20,6 @@ enum : uint32_t {
     kErrorInvalidArrayIndex = 42,
     kErrorPropertyIsNotAnArray = 50,
     kErrorAbortSegmentationNotSupported = 54,
-    kErrorRejectInvalidTag = 62,
-    kErrorRejectMissingRequiredParameter = 63,
-    kErrorRejectTooManyArguments = 65,
 };
 
 // A property reader's result: the value length, or one of these with the
@@ -54,7 +51,6 @@ constexpr uint32_t kObjectTypeTableEnd = 1024;
 
 // Reject and Abort reasons that belong to the reject-* and abort-* error
 // codes; 0 (other) for any other code.
-uint8_t RejectReasonFor(uint32_t error_code);
 uint8_t AbortReasonFor(uint32_t error_code);
 
 // The current table's record for `object_type`, or nullptr.

@@ -3,16 +3,13 @@
 #include <cstring>
 
 #include "bacnet/encoding.h"
+#include "bacnet/reply_codec.h"
 
 namespace tw::bacnet {
 
 size_t EncodePrivateTransfer(uint8_t* out, size_t cap, uint8_t invoke_id, const PrivateTransferData& data) {
     if (out == nullptr || cap < 4) return 0;
-    out[0] = 0x00;  // confirmed request, not segmented, segmented response not accepted
-    out[1] = 0x05;  // max segments unspecified, max APDU 1476
-    out[2] = invoke_id;
-    out[3] = kServiceConfirmedPrivateTransfer;
-    size_t n = 4;
+    size_t n = EncodeConfirmedRequestHeader(out, cap, invoke_id, kServiceConfirmedPrivateTransfer);
     size_t k = EncodeContextUnsigned(out + n, cap - n, 0, data.vendor_id);
     if (k == 0) return 0;
     n += k;

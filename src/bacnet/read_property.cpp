@@ -2,17 +2,11 @@
 #include "bacnet/client_services.h"
 #include "bacnet/confirmed_sender.h"
 #include "bacnet/encoding.h"
+#include "bacnet/reply_codec.h"
 
 namespace tw::bacnet {
 
 namespace {
-
-struct ReadPropertyRequest {
-    uint32_t object_type;
-    uint32_t instance;
-    uint32_t property;
-    uint32_t array_index;
-};
 
 size_t EncodeFromRequest(uint8_t* out, size_t cap, uint8_t invoke_id, const void* request) {
     const auto& r = *static_cast<const ReadPropertyRequest*>(request);
@@ -24,11 +18,7 @@ size_t EncodeFromRequest(uint8_t* out, size_t cap, uint8_t invoke_id, const void
 size_t EncodeReadPropertyRequest(uint8_t* out, size_t cap, uint8_t invoke_id, uint32_t object_type,
                                  uint32_t instance, uint32_t property, uint32_t array_index) {
     if (out == nullptr || cap < 4) return 0;
-    out[0] = 0x00;  // confirmed request, not segmented, segmented response not accepted
-    out[1] = 0x05;  // max segments unspecified, max APDU 1476
-    out[2] = invoke_id;
-    out[3] = kServiceReadProperty;
-    size_t n = 4;
+    size_t n = EncodeConfirmedRequestHeader(out, cap, invoke_id, kServiceReadProperty);
     size_t k = 0;
     if (object_type < 1024) {
         k = EncodeContextObjectId(out + n, cap - n, 0, object_type, instance);

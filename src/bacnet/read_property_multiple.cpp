@@ -2,6 +2,7 @@
 #include "bacnet/client_services.h"
 #include "bacnet/confirmed_sender.h"
 #include "bacnet/encoding.h"
+#include "bacnet/reply_codec.h"
 
 namespace tw::bacnet {
 
@@ -22,11 +23,7 @@ bool Append(size_t written, size_t* total) {
 
 size_t EncodeReadPropertyMultipleRequest(uint8_t* out, size_t cap, uint8_t invoke_id, const ReadAccessSpec* first) {
     if (out == nullptr || first == nullptr || cap < 4) return 0;
-    out[0] = 0x00;  // confirmed request, not segmented, segmented response not accepted
-    out[1] = 0x05;  // max segments unspecified, max APDU 1476
-    out[2] = invoke_id;
-    out[3] = kServiceReadPropertyMultiple;
-    size_t n = 4;
+    size_t n = EncodeConfirmedRequestHeader(out, cap, invoke_id, kServiceReadPropertyMultiple);
     // Every object and reference adds octets, so even a list that runs in a
     // circle ends when the buffer is full.
     for (const ReadAccessSpec* access = first; access != nullptr; access = access->next) {

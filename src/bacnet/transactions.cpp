@@ -56,7 +56,7 @@ bool StartTransaction(uint8_t invoke_id, const BacAddress& dest, const NpduInfo&
     TransactionSlot* slot = FindSlot(invoke_id);
     if (slot == nullptr) return false;
     slot->request_timer = stack_settings.ApduTimeout;
-    slot->state = TransactionStatus::AwaitConfirmation;
+    slot->state = TransactionStatus::kAwaitConfirmation;
     slot->retry_count = 0;
     if (pdu_len != 0) memcpy(slot->pdu, pdu, pdu_len);
     slot->pdu_len = static_cast<uint16_t>(pdu_len);
@@ -67,7 +67,7 @@ bool StartTransaction(uint8_t invoke_id, const BacAddress& dest, const NpduInfo&
 
 void TransactionTimer(uint32_t elapsed_ms) {
     for (TransactionSlot& slot : g_transactions.slots) {
-        if (slot.invoke_id == 0 || slot.state != TransactionStatus::AwaitConfirmation) continue;
+        if (slot.invoke_id == 0 || slot.state != TransactionStatus::kAwaitConfirmation) continue;
         slot.request_timer = elapsed_ms >= slot.request_timer
                                  ? 0
                                  : static_cast<uint16_t>(slot.request_timer - elapsed_ms);
@@ -78,14 +78,14 @@ void TransactionTimer(uint32_t elapsed_ms) {
             DatalinkSend(slot.dest, slot.pdu, slot.pdu_len);
         } else {
             // Keeps its invoke ID so that InvokeIdFailed reports it.
-            slot.state = TransactionStatus::Idle;
+            slot.state = TransactionStatus::kIdle;
         }
     }
 }
 
 bool TransactionAwaits(uint8_t invoke_id, const BacAddress& source) {
     const TransactionSlot* slot = invoke_id != 0 ? FindSlot(invoke_id) : nullptr;
-    return slot != nullptr && slot->state == TransactionStatus::AwaitConfirmation && SameStation(slot->dest, source);
+    return slot != nullptr && slot->state == TransactionStatus::kAwaitConfirmation && SameStation(slot->dest, source);
 }
 
 void FreeInvokeId(uint8_t invoke_id) {
@@ -97,7 +97,7 @@ bool InvokeIdFree(uint8_t invoke_id) { return invoke_id == 0 || FindSlot(invoke_
 
 bool InvokeIdFailed(uint8_t invoke_id) {
     const TransactionSlot* slot = invoke_id != 0 ? FindSlot(invoke_id) : nullptr;
-    return slot != nullptr && slot->state == TransactionStatus::Idle;
+    return slot != nullptr && slot->state == TransactionStatus::kIdle;
 }
 
 }  // namespace tw::bacnet

@@ -14,13 +14,13 @@ namespace tw::bacnet {
 
 constexpr size_t kTransactionSlots = 255;
 
-enum class TransactionStatus : uint8_t { Idle, AwaitConfirmation };
+enum class TransactionStatus : uint8_t { kIdle, kAwaitConfirmation };
 
 struct TransactionSlot {
     uint8_t retry_count = 0;
     uint16_t request_timer = 0;  // milliseconds left
     uint8_t invoke_id = 0;       // 0 marks a free slot
-    TransactionStatus state = TransactionStatus::Idle;
+    TransactionStatus state = TransactionStatus::kIdle;
     BacAddress dest;
     NpduInfo npdu;
     uint8_t pdu[kMaxPdu] = {};  // NPDU and APDU as sent, for the retries

@@ -4,17 +4,14 @@
 
 #include "bacnet/client_services.h"
 #include "bacnet/encoding.h"
+#include "bacnet/reply_codec.h"
 
 namespace tw::bacnet {
 
 size_t EncodeWritePropertyRequest(uint8_t* out, size_t cap, uint8_t invoke_id, uint32_t object_type,
                                   uint32_t instance, uint32_t property, const uint8_t* values, size_t values_len) {
     if (out == nullptr || cap < 4 || (values == nullptr && values_len > 0)) return 0;
-    out[0] = 0x00;  // confirmed request, not segmented, segmented response not accepted
-    out[1] = 0x05;  // max segments unspecified, max APDU 1476
-    out[2] = invoke_id;
-    out[3] = kServiceWriteProperty;
-    size_t n = 4;
+    size_t n = EncodeConfirmedRequestHeader(out, cap, invoke_id, kServiceWriteProperty);
     size_t k = EncodeContextObjectId(out + n, cap - n, 0, object_type, instance);
     if (k == 0) return 0;
     n += k;

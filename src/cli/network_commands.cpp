@@ -80,7 +80,7 @@ int RunFileTransfer(HeadlessView& view, const CliOptions& o) {
     return Status(view.status(), ok);
 }
 
-void OnStopSignal(int) { command::stop_requested = 1; }
+void OnStopSignal(int) { command::stop_requested = true; }
 
 }  // namespace
 

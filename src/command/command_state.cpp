@@ -5,10 +5,10 @@
 namespace tw::command {
 
 CommandState g;
-volatile sig_atomic_t stop_requested = 0;
+std::atomic<bool> stop_requested{false};
 
 bool StopRequested() {
-    if (stop_requested == 0) return false;
+    if (!stop_requested) return false;
     if (!g.CommandError) FailCommand("%s", kStoppedText);
     return true;
 }

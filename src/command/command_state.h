@@ -2,8 +2,8 @@
 // value between commands.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <csignal>
 #include <cstdio>
 
 #include "bacnet/bac_address.h"
@@ -15,10 +15,11 @@ struct ReadAccessSpec;
 
 namespace tw::command {
 
-// CommandMode values; Read and Write are also the private-transfer service numbers.
-enum : int32_t { kModeRead = 0, kModeWrite = 1, kModeOffline = 2 };
-// ImageKind values.
-enum : int32_t { kImageNone = 0, kImageHex = 2 };
+// What a command does with the blocks: read them from a device, write them
+// to one, or only read the file (Check Config, Make HEX).
+enum class Mode : int32_t { kRead = 0, kWrite = 1, kOffline = 2 };
+// The image a file command writes besides its text.
+enum class Image : int32_t { kNone = 0, kHex = 2 };
 
 // ControllerType codes.
 enum : int32_t {
@@ -31,6 +32,14 @@ enum : int32_t {
 
 constexpr size_t kStatusMessageSize = 1024;
 constexpr size_t kPathSize = 4096;
+
+// A file being written: built under a temporary name beside its target and
+// renamed over it when the command succeeds (command/output_file.h).
+struct OutputFile {
+    FILE* file = nullptr;
+    char target[kPathSize] = {};  // the name the finished file takes
+    char temp[kPathSize] = {};    // where it is written meanwhile
+};
 
 struct TargetDeviceInfo {
     uint32_t instance = bacnet::kWildcardInstance;
@@ -50,8 +59,8 @@ struct AckMailboxState {
 };
 
 struct CommandState {
-    int32_t CommandMode = kModeOffline;
-    int32_t ImageKind = kImageNone;
+    Mode CommandMode = Mode::kOffline;
+    Image ImageKind = Image::kNone;
     uint8_t CommandError = 0;
     char StatusMessage[kStatusMessageSize] = {};
     int32_t ControllerType = -1;
@@ -61,12 +70,13 @@ struct CommandState {
     FILE* ImageFile = nullptr;
     char ImageFileName[kPathSize] = {};  // for the write-error message
     char TextFileName[kPathSize] = {};   // for the write-error message
+    // The outputs behind ConfigTextFile (Get Config) and ImageFile (Make HEX).
+    OutputFile text_output;
+    OutputFile image_output;
     // Set Config: requests the file makes (blocks and trend-log writes) and
     // those the device has acknowledged so far.
     uint32_t RequestsPlanned = 0;
     uint32_t RequestsWritten = 0;
-    // Highest block index of each block type; the meter entry follows the model.
-    int32_t BlockLastIndex[8] = {0, 7, 7, 7, 7, 7, 62, 0};
 
     // Outcome of the last confirmed request, filled by the reply handlers.
     AckMailboxState AckMailbox;
@@ -76,9 +86,13 @@ struct CommandState {
 
 extern CommandState g;
 
-// Set from a signal handler (Ctrl-C); every wait loop checks it, abandons its
-// transaction and ends the command with kStoppedText.
-extern volatile sig_atomic_t stop_requested;
+// Set from a signal handler (Ctrl-C, SIGTERM) or by a face's Stop; every wait
+// loop checks it, abandons its transaction and ends the command with
+// kStoppedText. Process-wide on purpose: a signal reaches the process, not a
+// command. Atomic so that a face may set it from another thread; lock-free,
+// so that a signal handler may set it.
+extern std::atomic<bool> stop_requested;
+static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
 constexpr const char* kStoppedText = "Error: Command stopped by the operator";
 // True once a stop was asked for; fails the command with kStoppedText.
 bool StopRequested();

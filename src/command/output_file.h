@@ -9,12 +9,6 @@
 
 namespace tw::command {
 
-struct OutputFile {
-    FILE* file = nullptr;
-    char target[kPathSize] = {};  // the name the finished file takes
-    char temp[kPathSize] = {};    // where it is written meanwhile
-};
-
 // Creates the temporary file in the target's folder. False (nothing created)
 // when the folder cannot be written to.
 bool OpenOutput(const char* target, OutputFile* out);

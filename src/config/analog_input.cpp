@@ -45,7 +45,7 @@ const Keyword kDigitalObjectTypes[] = {
 };
 
 int ReadSensorType(int32_t* sensor) {
-    if (ExpectKey("Sensor Type", Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Sensor Type", kText, 0) != kKeyMatched) return 0;
     if (LookupKeyword(reader.value, kSensorTypes, kSensorTypeCount, sensor)) return 1;
     ReportError("Unrecognised Sensor Type. Must be one of:\n");
     // The status line has no room for the list; the console gets it.
@@ -122,7 +122,7 @@ void ApplySensorCoefficients(AnalogInputConfig* ai) {
 int ReadAnalogMeasurement(AnalogInputConfig* ai) {
     if (!ReadSensorType(&ai->sensor_type)) return 0;
 
-    if (ExpectKey("Coefficient", List, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Coefficient", kList, 0) != kKeyMatched) return 0;
     float* c = ai->coefficient;
     if (sscanf(reader.value, " %f , %f , %f", &c[0], &c[1], &c[2]) != 3) {
         return ReportError("Bad Coefficients, expecting 3 comma seperated numbers\n");

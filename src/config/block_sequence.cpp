@@ -1,37 +1,23 @@
 #include "config/block_sequence.h"
 
-#include <cstddef>
-
-#include "command/command_state.h"
+#include "config/controller_models.h"
 #include "config/records.h"
 
 namespace tw::config {
 
 int NextBlockType(int32_t controller_type, int block_type) {
-    static const int kPlain[] = {0, 1, 2, 3, 4};
-    static const int kMeters[] = {0, 1, 2, 3, 4, 5};
-    static const int kModbus[] = {0, 1, 2, 3, 4, 6};
-    const int* row = kModbus;
-    size_t n = 6;
-    if (controller_type == command::kQtr5100) {
-        row = kPlain;
-        n = 5;
-    } else if (controller_type == command::kQtr5100WM || controller_type == command::kQtr5100MB) {
-        row = kMeters;
-    }
-    for (size_t i = 0; i + 1 < n; ++i) {
-        if (row[i] == block_type) return row[i + 1];
+    // An unknown model follows the Modbus models' sequence.
+    const ControllerModelInfo* m = FindControllerModel(controller_type);
+    if (m == nullptr) m = FindControllerModel(command::kQtr5100MM);
+    for (size_t i = 0; i + 1 < m->block_count; ++i) {
+        if (m->blocks[i] == block_type) return m->blocks[i + 1];
     }
     return kBlockEnd;
 }
 
 int32_t LastBlockIndex(int32_t controller_type, int block_type) {
-    switch (block_type) {
-        case kBlockGeneral: return 0;
-        case kBlockMeter: return controller_type == command::kQtr5100MB ? 62 : 7;
-        case kBlockModbusPoint: return 62;
-        default: return block_type < kBlockEnd ? 7 : 0;
-    }
+    int32_t last = HighestBlockIndex(controller_type, block_type);
+    return last < 0 ? 0 : last;
 }
 
 }  // namespace tw::config

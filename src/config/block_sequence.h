@@ -11,7 +11,8 @@ namespace tw::config {
 // QTR-5100WM and QTR-5100MB, 6 (Modbus points) for every other model.
 int NextBlockType(int32_t controller_type, int block_type);
 
-// Highest block index of a type for a model (meters: 62 on the QTR-5100MB).
+// Highest block index of a type for a model (meters: 62 on the QTR-5100MB),
+// 0 for a type that has no blocks.
 int32_t LastBlockIndex(int32_t controller_type, int block_type);
 
 }  // namespace tw::config

@@ -71,7 +71,7 @@ int ReadObjectType(DigitalInputConfig* di) {
 // The optional Scaling (with its Factor) and Filter of a pulse input; an
 // absent key leaves its "none given" value.
 int ReadPulseTail(DigitalInputConfig* di) {
-    int r = ExpectKey("Scaling", Text, 1);
+    int r = ExpectKey("Scaling", kText, 1);
     if (r == kKeyError) return 0;
     if (r == kKeyMatched) {
         int32_t scaling = 0;

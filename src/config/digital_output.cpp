@@ -50,7 +50,7 @@ int ReadObjectType(DigitalOutputConfig* dout) {
 
 // Input Mask: digital input 1 first, as bit 7.
 int ReadInputMask(uint16_t* mask) {
-    if (ExpectKey("Input Mask", Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Input Mask", kText, 0) != kKeyMatched) return 0;
     const char* v = reader.value;
     bool ok = strlen(v) == kMaskDigits;
     uint16_t bits = 0;

@@ -3,6 +3,7 @@
 // sections the file holds; it and the trend-log count are published as soon
 // as they are accepted, for the driver and the encoder.
 #include "command/command_state.h"
+#include "config/controller_models.h"
 #include "config/general_keys.h"
 #include "config/io_keys.h"
 #include "config/records.h"
@@ -12,11 +13,10 @@
 namespace tw::config {
 namespace {
 
-const Keyword kControllerTypes[] = {
-    {"QTR-5100", command::kQtr5100},     {"QTR-5100WM", command::kQtr5100WM},
-    {"QTR-5100MM", command::kQtr5100MM}, {"QTR-5100MB", command::kQtr5100MB},
-    {"QTR-5100SPMM", command::kQtr5100SPMM},
-};
+constexpr Keyword ModelKeyword(size_t i) { return {kControllerModels[i].name, kControllerModels[i].code}; }
+constexpr Keyword kControllerTypes[] = {ModelKeyword(0), ModelKeyword(1), ModelKeyword(2), ModelKeyword(3),
+                                        ModelKeyword(4)};
+static_assert(sizeof kControllerTypes / sizeof kControllerTypes[0] == kControllerModelCount);
 const Keyword kWirelessModes[] = {{"T2 Other", 0}};
 const Keyword kSerialPorts[] = {{"RS485", 0}, {"RS232", 1}};
 const Keyword kParities[] = {{"NONE", 0}, {"ODD", 1}, {"EVEN", 2}, {"MARK", 3}, {"SPACE", 4}};

@@ -3,7 +3,7 @@
 namespace tw::config {
 
 int ExpectKeyword(const char* key, const Keyword* table, size_t count, const char* message, int32_t* code) {
-    if (ExpectKey(key, Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey(key, kText, 0) != kKeyMatched) return 0;
     if (!LookupKeyword(reader.value, table, count, code)) return ReportError(message);
     return 1;
 }
@@ -23,7 +23,7 @@ int ExpectNumberInRange(const char* key, uint64_t low, uint64_t high, const char
 }
 
 int ReadUnits(uint32_t* units) {
-    if (ExpectKey("Units", Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Units", kText, 0) != kKeyMatched) return 0;
     if (!LookupUnits(reader.value, units)) return ReportError("Unrecognised engineering units");
     return 1;
 }

@@ -46,7 +46,7 @@ const MeterConfig* DisableSlot(MeterConfig* m, uint8_t index) {
 
 // Eight decimal digits packed as BCD, the first pair in the top byte.
 int ReadSerialNumber(MeterConfig* m) {
-    if (ExpectKey("Serial Number", Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Serial Number", kText, 0) != kKeyMatched) return 0;
     const char* v = reader.value;
     if (strlen(v) != kSerialDigits) return ReportError("Serial number must be an 8 digit, 0 padded number");
     uint32_t bcd = 0;
@@ -62,7 +62,7 @@ int ReadSerialNumber(MeterConfig* m) {
 
 // Three letters in 5 bits each, A = 1; "@@@" stands for no manufacturer.
 int ReadManufacturer(MeterConfig* m) {
-    if (ExpectKey("Manufacturer", Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Manufacturer", kText, 0) != kKeyMatched) return 0;
     const char* v = reader.value;
     if (strcmp(v, "@@@") == 0) {
         m->manufacturer = 0;
@@ -86,7 +86,7 @@ int ReadVife(MeterConfig* m) {
     if (!ExpectNumberInRange("VIFE Count", 0, kMaxVife, "VIFE Count must be between 0 and 12", &count)) return 0;
     m->vife_count = static_cast<uint8_t>(count);
 
-    if (ExpectKey("VIFE", Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("VIFE", kText, 0) != kKeyMatched) return 0;
     const char* p = reader.value;
     for (int i = 0; i < count; ++i) {
         while (IsBlankChar(*p)) ++p;
@@ -136,7 +136,7 @@ const MeterConfig* ReadMeter(uint8_t index) {
 
     if (!ExpectHeader(wireless ? "Wireless Meter" : "M-Bus Meter", index)) return nullptr;
 
-    int r = ExpectKey("Disabled", Text, 1);
+    int r = ExpectKey("Disabled", kText, 1);
     if (r == kKeyError) return nullptr;
     if (r == kKeyMatched) return DisableSlot(m, index);
 
@@ -158,7 +158,7 @@ const MeterConfig* ReadMeter(uint8_t index) {
     } else {
         SetFixedScale(scale);
         // An optional floating-point scale; without it the integer scale 1 holds.
-        r = ExpectKey("Scale", Numeric, 1);
+        r = ExpectKey("Scale", kNumeric, 1);
         if (r == kKeyError) return nullptr;
         if (r == kKeyMatched) {
             m->scale_type = 0;
@@ -202,7 +202,7 @@ const MeterConfig* ReadMeter(uint8_t index) {
     if (ExpectNumber("Unit Number", &v) != kKeyMatched) return nullptr;
     m->unit_number = static_cast<uint16_t>(v);
 
-    if (ExpectKey("VIF", Text, 0) != kKeyMatched) return nullptr;
+    if (ExpectKey("VIF", kText, 0) != kKeyMatched) return nullptr;
     uint32_t vif = 0;
     if (!ParseNumber(reader.value, &vif)) {
         ReportError("VIF must be a valid decimal or hexadecimal number");

@@ -196,7 +196,7 @@ const ModbusPointConfig* ReadModbusPoint(uint8_t index) {
     flags |= static_cast<uint16_t>(register_count << kRegisterCountShift);
 
     if (command) {
-        if (ExpectKey("Value", Text, 0) != kKeyMatched) return nullptr;
+        if (ExpectKey("Value", kText, 0) != kKeyMatched) return nullptr;
         uint32_t word = 0;
         if (!ParseCommandValue(data_type, reader.value, &word)) return nullptr;
         p->integer_scale = static_cast<int32_t>(OrderCommandValue(word, flags, register_count));

@@ -112,15 +112,15 @@ int ExpectKey(const char* expected_key, ValueKind kind, int optional) {
 
     bool has_text = reader.value[0] != '\0';  // leading blanks are gone
     switch (kind) {
-        case Numeric:
+        case kNumeric:
             return CheckNumber(reader.value, 0);
-        case Text:
+        case kText:
             if (!has_text) return ReportError("String parameter missing");
             break;
-        case List:
+        case kList:
             if (!has_text) return ReportError("Parameter list missing");
             break;
-        case OptionalText:
+        case kOptionalText:
             break;
     }
     return kKeyMatched;

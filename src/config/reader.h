@@ -8,10 +8,10 @@
 namespace tw::config {
 
 enum ValueKind : int {
-    Numeric = 1,       // must pass the number check
-    Text = 2,          // must hold a non-blank character
-    List = 3,          // as Text, for comma-separated lists
-    OptionalText = 4,  // may be empty
+    kNumeric = 1,       // must pass the number check
+    kText = 2,          // must hold a non-blank character
+    kList = 3,          // as Text, for comma-separated lists
+    kOptionalText = 4,  // may be empty
 };
 
 // ExpectKey results.

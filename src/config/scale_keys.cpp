@@ -21,7 +21,7 @@ int ReadAccumulatorScale(const ScaleFields& f) {
     }
     *f.scale_type = static_cast<uint8_t>(type);
 
-    if (ExpectKey("Scale", Numeric, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Scale", kNumeric, 0) != kKeyMatched) return 0;
     if (type == 1) {
         *f.integer_scale = static_cast<int32_t>(LeadingInteger(reader.value));
         *f.float_scale = 0.0f;

@@ -37,13 +37,13 @@ bool LookupKeyword(const char* value, const Keyword* table, size_t count, int32_
 }
 
 int ExpectHeader(const char* key, uint32_t index) {
-    if (ExpectKey(key, Numeric, 0) != kKeyMatched) return 0;
+    if (ExpectKey(key, kNumeric, 0) != kKeyMatched) return 0;
     if (LeadingInteger(reader.value) != static_cast<int64_t>(index)) return ReportError("Wrong sequence number");
     return 1;
 }
 
 int ExpectNumber(const char* key, int64_t* out, int optional) {
-    int r = ExpectKey(key, Numeric, optional);
+    int r = ExpectKey(key, kNumeric, optional);
     if (r == kKeyMatched) *out = LeadingInteger(reader.value);
     return r;
 }
@@ -68,12 +68,12 @@ int ReadCommonPointKeys(uint32_t* object_id, char* name, char* description, char
     *object_id = static_cast<uint32_t>(id);
     // An empty Name is a form only retrieved files use: a file that checked
     // ok before never had one.
-    if (ExpectKey("Name", OptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Name", kOptionalText, 0) != kKeyMatched) return 0;
     CopyCut(name, kPointTextChars, reader.value);
-    if (ExpectKey("Description", OptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Description", kOptionalText, 0) != kKeyMatched) return 0;
     CopyCut(description, kPointTextChars, reader.value);
     if (device_type != nullptr) {
-        if (ExpectKey("Device Type", OptionalText, 0) != kKeyMatched) return 0;
+        if (ExpectKey("Device Type", kOptionalText, 0) != kKeyMatched) return 0;
         CopyCut(device_type, kPointTextChars, reader.value);
     }
     return 1;

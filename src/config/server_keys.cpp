@@ -39,12 +39,12 @@ int ReadDataServer(const DataServerKeys& k) {
 int ReadServerKeys() {
     GeneralConfig& gc = sections.general;
     const DataServerKeys servers[] = {
-        {"UDP Server", "UDP Server name", "UDP File", "UDP File name", OptionalText, "UDP Port",
+        {"UDP Server", "UDP Server name", "UDP File", "UDP File name", kOptionalText, "UDP Port",
          "UDP Port must be between 0 and 65535", gc.udp_server, gc.udp_file, &gc.udp_port, &gc.udp_interval},
         // Empty TCP and XML texts are a form only retrieved files use.
-        {"TCP Server", "TCP Server name", "TCP File", "TCP File name", OptionalText, "TCP Port",
+        {"TCP Server", "TCP Server name", "TCP File", "TCP File name", kOptionalText, "TCP Port",
          "TCP Port must be between 0 and 65535", gc.tcp_server, gc.tcp_file, &gc.tcp_port, &gc.tcp_interval},
-        {"XML Server", "XML Server name", "XML File", "XML File name", OptionalText, "XML Port",
+        {"XML Server", "XML Server name", "XML File", "XML File name", kOptionalText, "XML Port",
          "XML Port must be between 0 and 65535", gc.xml_server, gc.xml_file, &gc.xml_port, &gc.xml_interval},
     };
     for (const DataServerKeys& k : servers) {

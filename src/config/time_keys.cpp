@@ -51,7 +51,7 @@ int ReadTimeKeys() {
         // than three): a form that only a retrieved file uses, since a file
         // that checked ok before never had one.
         for (int i = 0; i < 3; ++i) {
-            if (!ExpectLimitedText(kTimeServerKeys[i], OptionalText, gc.time_server[i], kTimeServerChars,
+            if (!ExpectLimitedText(kTimeServerKeys[i], kOptionalText, gc.time_server[i], kTimeServerChars,
                                    kTimeServerFields[i])) {
                 return 0;
             }

@@ -46,13 +46,13 @@ int ParseClockTime(const char* text, const char* form_message, const char* range
 
 // Time1/Time2, or Interval/Offset when Time1 is absent.
 int ReadSchedule(UploadGroup* u) {
-    int r = ExpectKey("Time1", Text, 1);
+    int r = ExpectKey("Time1", kText, 1);
     if (r == kKeyError) return 0;
     if (r == kKeyMatched) {
         if (!ParseClockTime(reader.value, "Time1 must be hh:mm", "Time1 must be between 00:00 and 23:59", &u->time1)) {
             return 0;
         }
-        if (ExpectKey("Time2", OptionalText, 0) != kKeyMatched) return 0;
+        if (ExpectKey("Time2", kOptionalText, 0) != kKeyMatched) return 0;
         if (reader.value[0] == '\0') {
             u->time2 = kNoTime2;
             return 1;
@@ -90,7 +90,7 @@ int ReadRemoteConfig(uint16_t* flags) {
 
 // Reads the group's keys into *u; a disabled or absent group leaves *u zero.
 int ReadGroupKeys(bool second, UploadGroup* u) {
-    int r = ExpectKey(second ? "FTP2" : "FTP", Text, second ? 1 : 0);
+    int r = ExpectKey(second ? "FTP2" : "FTP", kText, second ? 1 : 0);
     if (r == kKeyAbsent) return 1;  // no second group; the line goes to the next key
     if (r != kKeyMatched) return 0;
     int32_t on = 0;
@@ -116,11 +116,11 @@ int ReadGroupKeys(bool second, UploadGroup* u) {
     // Empty values are a form that only retrieved files use (a controller
     // may hold an enabled group without them); a file that checked ok before
     // never had one.
-    if (!ExpectLimitedText("Server", OptionalText, u->server, kServerChars, "Server name")) return 0;
-    if (!ExpectLimitedText("User Name", OptionalText, u->user_name, kUserChars, "User Name")) return 0;
-    if (!ExpectLimitedText("PASSWORD", OptionalText, u->password, kPasswordChars, "Password")) return 0;
-    if (!ExpectLimitedText("DIRECTORY", OptionalText, u->directory, kDirectoryChars, "Directory name")) return 0;
-    if (!ExpectLimitedText("Site Code", OptionalText, u->site_code, kSiteCodeChars, "Site Code")) return 0;
+    if (!ExpectLimitedText("Server", kOptionalText, u->server, kServerChars, "Server name")) return 0;
+    if (!ExpectLimitedText("User Name", kOptionalText, u->user_name, kUserChars, "User Name")) return 0;
+    if (!ExpectLimitedText("PASSWORD", kOptionalText, u->password, kPasswordChars, "Password")) return 0;
+    if (!ExpectLimitedText("DIRECTORY", kOptionalText, u->directory, kDirectoryChars, "Directory name")) return 0;
+    if (!ExpectLimitedText("Site Code", kOptionalText, u->site_code, kSiteCodeChars, "Site Code")) return 0;
 
     if (!ExpectKeyword("File Serial", kFileSerials, "File Serial must be either DATE or SEQUENTIAL 0/00/000/0000",
                        &code)) {

@@ -153,7 +153,7 @@ void TaggedValueText(const uint8_t* p, size_t len, char* out, size_t cap) {
             return;
         }
         case bacnet::kTagCharacterString: {
-            static char text[bacnet::kMaxStringLen * 4 + 1];
+            char text[bacnet::kMaxStringLen * 4 + 1];
             TextOf(v, text, sizeof text, false);
             // Long texts are named by their start.
             snprintf(out, cap, "\"%.80s%s\"", text, strlen(text) > 80 ? "..." : "");

@@ -61,7 +61,7 @@ uint8_t TransferOffline(int block_type, uint8_t block_index) {
     BuildWriteParameters(block_type, block_index);
     if (g.CommandError) return 0;
     size_t apdu_len = EncodeRequest(buffers.pdu, sizeof buffers.pdu, 0, 1);
-    if (g.ImageKind == command::kImageHex) WriteImageLine(buffers.pdu, apdu_len);
+    if (g.ImageKind == command::Image::kHex) WriteImageLine(buffers.pdu, apdu_len);
     return 0;
 }
 
@@ -71,7 +71,7 @@ void ForgetHeldBlock() { buffers.held = false; }
 
 uint8_t TransferBlock(int block_type, uint8_t block_index) {
     auto& g = command::g;
-    if (g.CommandMode == command::kModeOffline) return TransferOffline(block_type, block_index);
+    if (g.CommandMode == command::Mode::kOffline) return TransferOffline(block_type, block_index);
 
     uint32_t max_apdu = 0;
     bacnet::BacAddress dest;
@@ -84,7 +84,7 @@ uint8_t TransferBlock(int block_type, uint8_t block_index) {
     size_t npdu_len = bacnet::EncodeNpdu(buffers.pdu, sizeof buffers.pdu, &dest, nullptr, npdu);
 
     const bool held = buffers.held && buffers.held_type == block_type && buffers.held_index == block_index;
-    if (g.CommandMode == command::kModeRead) {
+    if (g.CommandMode == command::Mode::kRead) {
         BuildReadParameters(block_type, block_index);
     } else if (!held) {
         BuildWriteParameters(block_type, block_index);
@@ -95,12 +95,12 @@ uint8_t TransferBlock(int block_type, uint8_t block_index) {
         return 0;
     }
 
-    uint32_t service = g.CommandMode == command::kModeRead ? 0 : 1;
+    uint32_t service = g.CommandMode == command::Mode::kRead ? 0 : 1;
     size_t apdu_len = EncodeRequest(buffers.pdu + npdu_len, sizeof buffers.pdu - npdu_len, invoke_id, service);
     size_t pdu_len = npdu_len + apdu_len;
     if (apdu_len == 0 || pdu_len >= max_apdu) {
         bacnet::FreeInvokeId(invoke_id);
-        if (g.CommandMode == command::kModeWrite) {
+        if (g.CommandMode == command::Mode::kWrite) {
             buffers.held = true;
             buffers.held_type = block_type;
             buffers.held_index = block_index;

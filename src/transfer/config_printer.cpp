@@ -7,6 +7,7 @@
 
 #include "bacnet/enum_text.h"
 #include "command/command_state.h"
+#include "config/controller_models.h"
 #include "config/records.h"
 #include "transfer/block_decoder.h"
 #include "transfer/block_check.h"
@@ -16,29 +17,6 @@
 #include "transfer/section_read_back.h"
 
 namespace tw::transfer {
-namespace {
-
-// Highest index a device may report for a block type; -1 for none.
-int LastIndexOf(uint8_t block_type) {
-    switch (block_type) {
-        case config::kBlockGeneral:
-            return 0;
-        case config::kBlockAnalogInput:
-        case config::kBlockDigitalInput:
-        case config::kBlockAnalogOutput:
-        case config::kBlockDigitalOutput:
-            return 7;
-        case config::kBlockMeter:
-            return command::g.ControllerType == command::kQtr5100WM ? 7 : 62;
-        case config::kBlockModbusPoint:
-            return 62;
-        default:
-            return -1;
-    }
-}
-
-}  // namespace
-
 namespace {
 
 // Decodes the block into printer's record of its type; false when it does
@@ -141,7 +119,7 @@ void PrintBlock(uint8_t block_type, uint8_t block_index, const uint8_t* data, si
     BlockValues v = StartValues(data, len);
     TakeUnsigned(&v);  // the 0 after type and index: only its tag counts
     if (!v.ok) return;
-    if (static_cast<int>(block_index) > LastIndexOf(block_type)) return;
+    if (static_cast<int>(block_index) > config::HighestBlockIndex(command::g.ControllerType, block_type)) return;
 
     // Each record is replaced only by a block that decodes whole.
     if (!DecodeRecord(block_type, &v)) return;

@@ -1,35 +1,16 @@
-// One turn of the network command loop: services the socket and the
-// transaction timers and judges the one outstanding request.
+// One turn of the block-transfer loop: services the socket and the
+// transaction timers and judges the one outstanding block request.
 #pragma once
 
 #include <cstdint>
+
+#include "session/network_wait.h"
 
 namespace tw::transfer {
 
 enum class TurnResult { kRunning, kEnded, kFailed };
 
-// Receive wait of a turn while a request is outstanding. With none, the turn
-// only polls, so the next block goes out as soon as the previous one is done.
-constexpr uint32_t kTurnWaitMs = 10;
-
 // `previous_second` is the clock second of the previous turn (NowMs / 1000).
 TurnResult NetworkTurn(uint8_t pending_invoke_id, uint64_t* previous_second);
-
-// Advances the transaction timers by the whole seconds passed since
-// *previous_second (one call per change of second, as the wait loops do).
-void AdvanceTransactionTimers(uint64_t* previous_second);
-
-// Waits up to `timeout_ms` for one datagram and hands it to the network
-// layer. Returns true when one arrived.
-bool ReceiveAndProcess(uint32_t timeout_ms);
-
-// Datagrams one wait handles at most, whatever the clock does: a flood
-// cannot hold a command or a search beyond it.
-constexpr int kMaxDatagramsPerWait = 20000;
-
-// Discards what arrives for `duration_ms` by the clock, and never longer (on a
-// busy network something always arrives); I-Ams among it still record their
-// bindings.
-void DrainSocket(uint32_t duration_ms);
 
 }  // namespace tw::transfer

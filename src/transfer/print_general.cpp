@@ -1,6 +1,7 @@
 // The general section: controller keys, the two upload groups, the clock
 // and, for the QTR-5100SPMM, the data servers.
 #include "command/command_state.h"
+#include "config/controller_models.h"
 #include "config/trend_log_sizes.h"
 #include "transfer/print_text.h"
 
@@ -10,19 +11,10 @@ namespace {
 constexpr uint16_t kMinutesPerDay = 1440;
 constexpr uint16_t kNoTime2 = 65535;
 
+// An unknown code prints as the first model, which the reader takes.
 const char* ControllerTypeName(uint16_t type) {
-    switch (type) {
-        case command::kQtr5100WM:
-            return "QTR-5100WM";
-        case command::kQtr5100MM:
-            return "QTR-5100MM";
-        case command::kQtr5100MB:
-            return "QTR-5100MB";
-        case command::kQtr5100SPMM:
-            return "QTR-5100SPMM";
-        default:
-            return "QTR-5100";
-    }
+    const char* name = config::ControllerModelName(type);
+    return name != nullptr ? name : config::kControllerModels[0].name;
 }
 
 void EmitTrendLogs(uint32_t layout) {

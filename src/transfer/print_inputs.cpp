@@ -75,7 +75,8 @@ void PrintAnalogInput(uint8_t index, const config::AnalogInputConfig& r) {
         Emit("  Polarity    : %s\n", r.polarity != 0 ? "reverse" : "normal");
     } else {
         EmitSensorAndCoefficients(r);
-        Emit("  Units       : %s\n", UnitsText(r.units));
+        char units[kUnitsTextSize];
+        Emit("  Units       : %s\n", UnitsText(r.units, units, sizeof units));
         Emit("  Filter Time : %d\n", static_cast<int32_t>(r.filter_time));
     }
     char type_text[kObjectTypeTextSize];
@@ -103,10 +104,12 @@ void PrintDigitalInput(uint8_t index, const config::DigitalInputConfig& r) {
         } else {
             Emit("rising edge\n");
         }
-        Emit("  Units        : %s\n", UnitsText(r.units));
+        char units[kUnitsTextSize];
+        Emit("  Units        : %s\n", UnitsText(r.units, units, sizeof units));
     } else {
         Emit("  Input Mode   : Vortex\n");
-        Emit("  Units        : %s\n", UnitsText(r.units));
+        char units[kUnitsTextSize];
+        Emit("  Units        : %s\n", UnitsText(r.units, units, sizeof units));
     }
     char type_text[kObjectTypeTextSize];
     Emit("  Object Type  : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));

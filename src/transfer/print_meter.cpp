@@ -99,7 +99,8 @@ void PrintMeter(uint8_t index, const config::MeterConfig& r, uint16_t controller
         return;
     }
     char type_text[kObjectTypeTextSize];
-    Emit("  Units        : %s\n", UnitsText(r.units));
+    char units[kUnitsTextSize];
+    Emit("  Units        : %s\n", UnitsText(r.units, units, sizeof units));
     Emit("  Object Type  : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));
     Emit("  Object ID     : %d\n", static_cast<int32_t>(r.object_id));
     Emit("  Name          : %s\n", r.name);

@@ -128,7 +128,8 @@ void PrintModbusPoint(uint8_t index, const config::ModbusPointConfig& r) {
     const uint16_t flags = r.point_flags;
     if (r.mode == kAnalog) {
         Emit("  Mode         : Analog\n");
-        Emit("  Units        : %s\n", UnitsText(r.units));
+        char units[kUnitsTextSize];
+        Emit("  Units        : %s\n", UnitsText(r.units, units, sizeof units));
     } else if (r.mode == kDigital) {
         Emit("  Mode         : Digital\n");
         Emit("  Polarity     : %s\n", r.polarity != 0 ? "reverse" : "normal");

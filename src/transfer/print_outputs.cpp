@@ -30,7 +30,8 @@ void PrintAnalogOutput(uint8_t index, const config::AnalogOutputConfig& r) {
         Emit("  Upper limit : %d\n", static_cast<int32_t>(r.upper_limit));
         Emit("  Polarity    : %s\n", r.polarity != 0 ? "reverse" : "normal");
     } else {
-        Emit("  Units       : %s\n", UnitsText(r.units));
+        char units[kUnitsTextSize];
+        Emit("  Units       : %s\n", UnitsText(r.units, units, sizeof units));
     }
     char type_text[kObjectTypeTextSize];
     Emit("  Object Type : %s\n", OutputObjectTypeText(r.object_type, type_text, sizeof type_text));

@@ -22,15 +22,14 @@ void Emit(const char* fmt, ...) {
     command::TextPrintf(command::g.ConfigTextFile, "%s", line);
 }
 
-const char* UnitsText(uint32_t units) {
+const char* UnitsText(uint32_t units, char* out, size_t size) {
     // A unit without a name prints as its number, which the reader takes;
     // "Vendor Proprietary Value" would not read back.
     for (const bacnet::EnumPair* p = bacnet::kUnitsNames; p->text != nullptr; ++p) {
         if (p->value == units) return p->text;
     }
-    static char number[16];
-    snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(units));
-    return number;
+    snprintf(out, size, "%lu", static_cast<unsigned long>(units));
+    return out;
 }
 
 const char* OutputObjectTypeText(uint32_t object_type, char* out, size_t size) {

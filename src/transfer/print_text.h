@@ -13,8 +13,10 @@ namespace tw::transfer {
 // command::g.ConfigTextFile; every "\n" goes to the file as CR LF.
 void Emit(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Lower-case hyphenated engineering-units name ("degrees-celsius").
-const char* UnitsText(uint32_t units);
+// Lower-case hyphenated engineering-units name ("degrees-celsius"); a unit
+// without a name is written into `out` as its number.
+constexpr size_t kUnitsTextSize = 16;
+const char* UnitsText(uint32_t units, char* out, size_t size);
 
 // Object-type name of an output block: the hardware-point codes 0 and 3 name
 // the output itself ("analog output", "binary output"), which is what the

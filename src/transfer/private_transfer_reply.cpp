@@ -40,7 +40,7 @@ bool TakeUnsigned(const uint8_t* in, size_t len, size_t* pos, uint32_t* value) {
 
 void FailUnexpectedResponse() {
     // An answer that does not decode is an unexpected response to what we asked.
-    Fail(command::g.CommandMode == command::kModeRead ? "Unexpected response to read request from device!\n"
+    Fail(command::g.CommandMode == command::Mode::kRead ? "Unexpected response to read request from device!\n"
                                                       : "Unexpected response to write request from device!\n");
 }
 

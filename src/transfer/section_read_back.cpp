@@ -45,10 +45,8 @@ bool ReadBack(const std::string& text, const char* trailer, bool (*read)(void* c
     rewind(f);
 
     // The read must not touch what the command itself goes on with.
-    static command::CommandState saved_state;
-    static config::ConfigReader saved_reader;
-    saved_state = command::g;
-    saved_reader = config::reader;
+    const command::CommandState saved_state = command::g;
+    const config::ConfigReader saved_reader = config::reader;
     command::g.ConfigTextFile = f;
     command::g.CommandError = 0;
     config::ResetReader();

@@ -65,8 +65,7 @@ const char* KeyOf(uint32_t property) {
 
 // The values of `property` that `t` is written with, as octets in `out`.
 size_t OctetsOf(const TrendLogConfig& t, uint32_t property, uint8_t* out, size_t cap) {
-    static TrendLogConfig saved;
-    saved = TrendLogSettings;
+    const TrendLogConfig saved = TrendLogSettings;
     TrendLogSettings = t;
     TrendLogValueList list;
     size_t n = 0;
@@ -90,8 +89,7 @@ void ValueText(const TrendLogConfig& t, uint32_t property, char* out, size_t cap
         snprintf(out, cap, "%s", "nothing");
         return;
     }
-    static TrendLogConfig saved;
-    saved = TrendLogSettings;
+    const TrendLogConfig saved = TrendLogSettings;
     TrendLogSettings = t;
     TrendLogValueList list;
     const size_t count = BuildTrendLogValue(property, &list);

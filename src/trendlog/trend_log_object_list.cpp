@@ -50,27 +50,27 @@ uint8_t SendObjectListRead(const ReadoutTarget& t, uint32_t array_index) {
 // An Error, Reject or Abort while reading element by element ends the
 // readout with its report; a reply that decoded to nothing (no report for
 // this request) with a text of its own, never an earlier request's report.
-int FailWithReport() {
+bool FailWithReport() {
     if (g.LastErrorClass == kNoReport && g.LastErrorCode == kNoReport) {
         command::FailCommand("Error: Unexpected response to Read Property Object List request");
-        return 1;
+        return false;
     }
     command::FormatFailureReport(g.LastErrorClass, g.LastErrorCode, g.StatusMessage, sizeof g.StatusMessage);
     g.CommandError = 1;
-    return 1;
+    return false;
 }
 
 // Element 0 holds the number of elements N; elements 1 to N one at a time.
-int ReadElementByElement(ReadoutTarget* t) {
+bool ReadElementByElement(ReadoutTarget* t) {
     uint8_t id = SendObjectListRead(*t, 0);
     if (id == 0) {
         command::FailCommand("Error: Read Property Object List Count failed to send");
-        return 1;
+        return false;
     }
     bacnet::ReadAccessSpec* reply = nullptr;
     switch (AwaitRead(id, t, &reply)) {
         case ReadEnd::kStopped:
-        case ReadEnd::kTimeout: return 1;
+        case ReadEnd::kTimeout: return false;
         case ReadEnd::kRefused: return FailWithReport();
         case ReadEnd::kReply: break;
     }
@@ -87,34 +87,34 @@ int ReadElementByElement(ReadoutTarget* t) {
         id = SendObjectListRead(*t, element);
         if (id == 0) {
             command::FailCommand("Error: Read Property Object list Entry to send");
-            return 1;
+            return false;
         }
         switch (AwaitRead(id, t, &reply)) {
             case ReadEnd::kStopped:
-            case ReadEnd::kTimeout: return 1;
+            case ReadEnd::kTimeout: return false;
             case ReadEnd::kRefused: return FailWithReport();
             case ReadEnd::kReply: break;
         }
         AddIfTrendLog(FirstValue(reply));
         bacnet::FreeReadAccessSpecs(reply);
     }
-    return 0;
+    return true;
 }
 
 }  // namespace
 
-int ReadTrendLogObjectList(ReadoutTarget* t) {
+bool ReadTrendLogObjectList(ReadoutTarget* t) {
     TrendLogTable.count = 0;
     uint8_t id = SendObjectListRead(*t, bacnet::kNoArrayIndex);
     if (id == 0) {
         command::FailCommand("Error: Read Property Object List failed to send");
-        return 1;
+        return false;
     }
     bacnet::ReadAccessSpec* reply = nullptr;
     switch (AwaitRead(id, t, &reply)) {
         case ReadEnd::kStopped:
         case ReadEnd::kTimeout:
-            return 1;
+            return false;
         case ReadEnd::kRefused:
             // A list too long for one APDU is refused; it is read in pieces.
             return ReadElementByElement(t);
@@ -123,7 +123,7 @@ int ReadTrendLogObjectList(ReadoutTarget* t) {
     }
     CollectTrendLogs(reply);
     bacnet::FreeReadAccessSpecs(reply);
-    return 0;
+    return true;
 }
 
 }  // namespace tw::trendlog

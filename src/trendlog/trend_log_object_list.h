@@ -8,8 +8,8 @@ namespace tw::trendlog {
 
 // Fills TrendLogTable (up to 100 entries, in list order) from the whole
 // object-list, or element by element when the device refuses the whole list.
-// 0 on success; otherwise non-zero with the failure in StatusMessage and
+// True on success; otherwise false with the failure in StatusMessage and
 // CommandError.
-int ReadTrendLogObjectList(ReadoutTarget* target);
+bool ReadTrendLogObjectList(ReadoutTarget* target);
 
 }  // namespace tw::trendlog

@@ -4,7 +4,7 @@
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
+#include "session/network_wait.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_object_list.h"
 #include "trendlog/trend_log_print.h"
@@ -107,10 +107,10 @@ LogResult ReadPropertyByProperty(ReadoutTarget* t, uint32_t instance) {
     return PrintIfComplete(instance);
 }
 
-int ReadTrendLogTable(ReadoutTarget* t) {
+bool ReadTrendLogTable(ReadoutTarget* t) {
     if (TrendLogTable.count == 0) {
         command::FailCommand("Error: No Trend Logs found");
-        return 1;
+        return false;
     }
     bool multiple = true;  // until the device refuses ReadPropertyMultiple once
     trend_log_progress.total = TrendLogTable.count;
@@ -123,26 +123,25 @@ int ReadTrendLogTable(ReadoutTarget* t) {
             if (r == LogResult::kRefused) multiple = false;
         }
         if (r == LogResult::kRefused) r = ReadPropertyByProperty(t, instance);
-        if (r != LogResult::kDone) return 1;
+        if (r != LogResult::kDone) return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace
 
-int ReadTrendLogs() {
-    transfer::DrainSocket(kDrainMs);
+bool ReadTrendLogs() {
+    session::DrainSocket(kDrainMs);
     ReadoutTarget target;
     target.address = g.TargetDevice.address;
     target.instance = g.TargetDevice.instance;
     target.max_apdu = g.TargetDevice.max_apdu;
     target.second = bacnet::NowMs() / 1000;
 
-    int result = ReadTrendLogObjectList(&target);
-    if (result == 0) result = ReadTrendLogTable(&target);
+    const bool ok = ReadTrendLogObjectList(&target) && ReadTrendLogTable(&target);
     trend_log_progress.done = 0;
     trend_log_progress.total = 0;
-    return result;
+    return ok;
 }
 
 }  // namespace tw::trendlog

@@ -7,9 +7,9 @@ namespace tw::trendlog {
 
 // Finds the Trend Log objects of TargetDevice, reads each one's settings
 // (ReadPropertyMultiple, or property by property once the device refuses
-// that) and prints its section. 0 on success; non-zero on failure, with the
+// that) and prints its section. True on success; false on failure, with the
 // text in StatusMessage and CommandError set. Sections printed before a
 // failure stay in the file.
-int ReadTrendLogs();
+bool ReadTrendLogs();
 
 }  // namespace tw::trendlog

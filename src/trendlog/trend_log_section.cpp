@@ -58,7 +58,7 @@ constexpr Keyword kBooleans[] = {{"true", 1}, {"1", 1}, {"false", 0}, {"0", 0}};
 // reporting `message`.
 template <size_t N>
 int ExpectKeyword(const char* key, const Keyword (&table)[N], const char* message, int32_t* code) {
-    if (ExpectKey(key, config::Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey(key, config::kText, 0) != kKeyMatched) return 0;
     if (!LookupKeyword(reader.value, table, code)) return ReportError(message);
     return 1;
 }
@@ -185,7 +185,7 @@ int ReadAlertValues(int32_t data_type, TrendLogConfig& t) {
     t.SingleLimit = TypedValue{};
     t.MultipleLimit = TypedValue{};
     if (data_type == kDataBoolean) {
-        if (ExpectKey("Hysteresis", config::Text, 0) != kKeyMatched) return 0;  // read, not used
+        if (ExpectKey("Hysteresis", config::kText, 0) != kKeyMatched) return 0;  // read, not used
         if (!ExpectBooleanLimit("Single Limit", "Boolean Single Limit must be one of: true, false, 0 or 1",
                                 &t.SingleLimit)) {
             return 0;
@@ -194,20 +194,20 @@ int ReadAlertValues(int32_t data_type, TrendLogConfig& t) {
                                   &t.MultipleLimit);
     }
     if (data_type == kDataFloat) {
-        if (ExpectKey("Hysteresis", config::Text, 0) != kKeyMatched) return 0;
+        if (ExpectKey("Hysteresis", config::kText, 0) != kKeyMatched) return 0;
         t.Hysteresis.real = config::LeadingFloat(reader.value);
-        if (ExpectKey("Single Limit", config::Text, 0) != kKeyMatched) return 0;
+        if (ExpectKey("Single Limit", config::kText, 0) != kKeyMatched) return 0;
         t.SingleLimit.real = config::LeadingFloat(reader.value);
-        if (ExpectKey("Multiple Limit", config::Text, 0) != kKeyMatched) return 0;
+        if (ExpectKey("Multiple Limit", config::kText, 0) != kKeyMatched) return 0;
         t.MultipleLimit.real = config::LeadingFloat(reader.value);
         return 1;
     }
     // Signed, unsigned and enumerated share the 32 bits.
-    if (ExpectKey("Hysteresis", config::Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Hysteresis", config::kText, 0) != kKeyMatched) return 0;
     t.Hysteresis.unsigned_value = DecimalOf(reader.value);
-    if (ExpectKey("Single Limit", config::Numeric, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Single Limit", config::kNumeric, 0) != kKeyMatched) return 0;
     t.SingleLimit.unsigned_value = DecimalOf(reader.value);
-    if (ExpectKey("Multiple Limit", config::Numeric, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Multiple Limit", config::kNumeric, 0) != kKeyMatched) return 0;
     t.MultipleLimit.unsigned_value = DecimalOf(reader.value);
     return 1;
 }
@@ -215,9 +215,9 @@ int ReadAlertValues(int32_t data_type, TrendLogConfig& t) {
 // The e-mail alert keys that follow "Flow Alert : On".
 int ReadFlowAlert(TrendLogConfig& t) {
     t.FlowAlert = 1;
-    if (!ExpectText("Mail Server", config::OptionalText, t.MailServer, kMailServerChars)) return 0;
+    if (!ExpectText("Mail Server", config::kOptionalText, t.MailServer, kMailServerChars)) return 0;
     // A code without a name is written as its number.
-    if (ExpectKey("Server Type", config::Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Server Type", config::kText, 0) != kKeyMatched) return 0;
     int32_t code = 0;
     if (LookupKeyword(reader.value, kServerTypes, &code)) {
         t.ServerType = static_cast<uint32_t>(code);
@@ -227,12 +227,12 @@ int ReadFlowAlert(TrendLogConfig& t) {
     } else {
         return ReportError("Server Type must be one of : Plain, GMAIL, MSN or Custom");
     }
-    if (!ExpectText("User Name", config::OptionalText, t.UserName, kMailTextChars)) return 0;
-    if (!ExpectText("Password", config::OptionalText, t.Password, kPasswordChars)) return 0;
-    if (!ExpectText("From", config::OptionalText, t.From, kMailTextChars)) return 0;
-    if (!ExpectText("To", config::OptionalText, t.To, kMailTextChars)) return 0;
-    if (!ExpectText("Subject", config::OptionalText, t.Subject, kMailTextChars)) return 0;
-    if (!ExpectText("Message Text", config::OptionalText, t.MessageText, kMailTextChars)) return 0;
+    if (!ExpectText("User Name", config::kOptionalText, t.UserName, kMailTextChars)) return 0;
+    if (!ExpectText("Password", config::kOptionalText, t.Password, kPasswordChars)) return 0;
+    if (!ExpectText("From", config::kOptionalText, t.From, kMailTextChars)) return 0;
+    if (!ExpectText("To", config::kOptionalText, t.To, kMailTextChars)) return 0;
+    if (!ExpectText("Subject", config::kOptionalText, t.Subject, kMailTextChars)) return 0;
+    if (!ExpectText("Message Text", config::kOptionalText, t.MessageText, kMailTextChars)) return 0;
 
     int32_t data_type = 0;
     if (!ExpectKeyword("Data Type", kDataTypes,
@@ -257,19 +257,19 @@ int ReadSection(uint32_t index) {
     TrendLogConfig& t = TrendLogSettings;
 
     // The header is a text: a value that is not a number counts as 0.
-    if (ExpectKey("Trend Log", config::Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Trend Log", config::kText, 0) != kKeyMatched) return 0;
     if (config::LeadingInteger(reader.value) != static_cast<int64_t>(index)) {
         return ReportError("Wrong sequence number");
     }
     t.Instance = index;
-    if (!ExpectText("Name", config::OptionalText, t.Name, kNameChars)) return 0;
-    if (!ExpectText("Description", config::OptionalText, t.Description, kNameChars)) return 0;
+    if (!ExpectText("Name", config::kOptionalText, t.Name, kNameChars)) return 0;
+    if (!ExpectText("Description", config::kOptionalText, t.Description, kNameChars)) return 0;
     if (!ExpectFlag("Enable", "Enable must be one of: Yes or No", &t.Enable)) return 0;
 
     // The language does not carry start and stop times: any text is accepted
     // and the log runs without either.
-    if (ExpectKey("Start Time", config::OptionalText, 0) != kKeyMatched) return 0;
-    if (ExpectKey("Stop Time", config::OptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Start Time", config::kOptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Stop Time", config::kOptionalText, 0) != kKeyMatched) return 0;
     bacnet::SetUnspecifiedDateTime(&t.StartDate, &t.StartTime);
     bacnet::SetUnspecifiedDateTime(&t.StopDate, &t.StopTime);
 
@@ -279,7 +279,7 @@ int ReadSection(uint32_t index) {
     }
     t.LoggingType = static_cast<uint32_t>(logging);
 
-    if (ExpectKey("Logged Property", config::Text, 0) != kKeyMatched) return 0;
+    if (ExpectKey("Logged Property", config::kText, 0) != kKeyMatched) return 0;
     if (!ParseLoggedProperty(reader.value, &t.LoggedProperty)) return 0;
     if (!ReadLoggedDevice(&t.LoggedProperty)) return 0;
 

@@ -3,8 +3,8 @@
 #include "bacnet/client_services.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
-#include "transfer/reply_wait.h"
+#include "session/network_wait.h"
+#include "session/reply_wait.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_image.h"
 #include "trendlog/trend_log_tables.h"
@@ -21,28 +21,28 @@ constexpr uint32_t kWriteReceiveMs = 10;
 TrendLogValueList working_list;
 
 // One WriteProperty per property, each answered before the next goes out.
-int WriteToDevice(uint32_t index, size_t last) {
+bool WriteToDevice(uint32_t index, size_t last) {
     auto& g = command::g;
-    transfer::DrainSocket(kWriteReceiveMs);
+    session::DrainSocket(kWriteReceiveMs);
     uint64_t second = bacnet::NowMs() / 1000;
     for (size_t i = kFirstWritePropertyIndex; i <= last; ++i) {
         const uint32_t property = TrendLogPropertyTable[i];
         g.CommandError = 0;
         if (BuildTrendLogValue(property, &working_list) == 0) continue;
         uint8_t id = bacnet::EncodeValueList(g.TargetDevice.instance, index, property, &working_list.value[0]);
-        if (id == 0) return 1;  // unbound device, no invoke ID, or too long for the device
-        switch (transfer::AwaitReply(id, kWriteReceiveMs, &second, nullptr)) {
-            case transfer::WaitOutcome::kTimeout:
-            case transfer::WaitOutcome::kRefused:
-            case transfer::WaitOutcome::kStopped:
-                return 1;
-            case transfer::WaitOutcome::kEnded:  // the SimpleACK
-            case transfer::WaitOutcome::kReply:  // an ACK of another kind ended it as well
+        if (id == 0) return false;  // unbound device, no invoke ID, or too long for the device
+        switch (session::AwaitReply(id, kWriteReceiveMs, &second, nullptr)) {
+            case session::WaitOutcome::kTimeout:
+            case session::WaitOutcome::kRefused:
+            case session::WaitOutcome::kStopped:
+                return false;
+            case session::WaitOutcome::kEnded:  // the SimpleACK
+            case session::WaitOutcome::kReply:  // an ACK of another kind ended it as well
                 break;
         }
         ++g.RequestsWritten;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace
@@ -56,19 +56,19 @@ uint32_t CountTrendLogWrites() {
     return count;
 }
 
-int WriteTrendLog(uint32_t index) {
+bool WriteTrendLog(uint32_t index) {
     TrendLogTable.entry[0] = TrendLogEntry{kObjectTypeTrendLog, index};
     TrendLogTable.count = 1;
 
     const size_t last = LastTrendLogPropertyIndex(TrendLogSettings.DataType);
-    if (command::g.ImageKind != command::kImageHex) return WriteToDevice(index, last);
+    if (command::g.ImageKind != command::Image::kHex) return WriteToDevice(index, last);
 
     for (size_t i = kFirstWritePropertyIndex; i <= last; ++i) {
         const uint32_t property = TrendLogPropertyTable[i];
         if (BuildTrendLogValue(property, &working_list) == 0) continue;
-        if (!WriteTrendLogImageLine(index, property, &working_list.value[0])) return 1;
+        if (!WriteTrendLogImageLine(index, property, &working_list.value[0])) return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace tw::trendlog

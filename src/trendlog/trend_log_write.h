@@ -6,8 +6,8 @@
 
 namespace tw::trendlog {
 
-// 0 on success, non-zero on failure.
-int WriteTrendLog(uint32_t index);
+// True on success, false on failure.
+bool WriteTrendLog(uint32_t index);
 
 // WriteProperty requests WriteTrendLog would send for the trend log just read
 // (the properties the file gives a value).

@@ -8,7 +8,7 @@
 #include "bacnet/bvlc.h"
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/transactions.h"
 #include "config/block_sequence.h"
@@ -72,10 +72,10 @@ TEST(BasePath, IsTheTextBeforeTheLastDotOfTheFileName) {
 TEST(RunFileCommand, MissingTextFileNamesTheFullPathAndCreatesNoImage) {
     test::TempDir dir;
     command::ResetCommandState();
-    command::g.CommandMode = command::kModeOffline;
-    command::g.ImageKind = command::kImageHex;
+    command::g.CommandMode = command::Mode::kOffline;
+    command::g.ImageKind = command::Image::kHex;
     std::string base = dir.File("absent");
-    EXPECT_EQ(RunFileCommand(base.c_str()), 1);
+    EXPECT_FALSE(RunFileCommand(base.c_str()));
     EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for input.");
     EXPECT_TRUE(test::Failed());
     EXPECT_FALSE(std::filesystem::exists(base + ".hex"));
@@ -86,19 +86,19 @@ TEST(RunFileCommand, UnwritableImageIsReported) {
     test::WriteFile(dir.File("site.txt"), "Controller Type : QTR-5100\n");
     std::filesystem::create_directory(dir.File("site.hex"));  // a folder cannot be opened as a file
     command::ResetCommandState();
-    command::g.CommandMode = command::kModeOffline;
-    command::g.ImageKind = command::kImageHex;
+    command::g.CommandMode = command::Mode::kOffline;
+    command::g.ImageKind = command::Image::kHex;
     std::string base = dir.File("site");
-    EXPECT_EQ(RunFileCommand(base.c_str()), 1);
+    EXPECT_FALSE(RunFileCommand(base.c_str()));
     EXPECT_EQ(test::Status(), "Unable to open file " + base + ".hex for hex output.");
 }
 
 TEST(RunFileCommand, UnwritableTextFileForGetConfig) {
     test::TempDir dir;
     command::ResetCommandState();
-    command::g.CommandMode = command::kModeRead;
+    command::g.CommandMode = command::Mode::kRead;
     std::string base = dir.File("no/such/folder/site");
-    EXPECT_EQ(RunFileCommand(base.c_str()), 1);
+    EXPECT_FALSE(RunFileCommand(base.c_str()));
     EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for output.");
 }
 
@@ -109,11 +109,11 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
     const uint32_t device = bacnet::ParseDottedAddress("127.0.0.12");
     const uint16_t port = bacnet::PortToNetwork(47808);
     const struct Case {
-        int32_t mode;
+        command::Mode mode;
         const char* status;
     } cases[] = {
-        {command::kModeRead, "Line 0: Error - Unexpected response to read request from device!\n"},
-        {command::kModeWrite, "Line 0: Error - Unexpected response to write request from device!\n"},
+        {command::Mode::kRead, "Line 0: Error - Unexpected response to read request from device!\n"},
+        {command::Mode::kWrite, "Line 0: Error - Unexpected response to write request from device!\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);

@@ -22,7 +22,7 @@
 #include "bacnet/client_services.h"
 #include "bacnet/datalink_state.h"
 #include "bacnet/encoding.h"
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/local_device.h"
 #include "bacnet/npdu.h"

@@ -11,7 +11,7 @@
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
 #include "bacnet/debug_trace.h"
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 #include "bacnet/limits.h"
 #include "bacnet/socket_error_text.h"
 #include "bacnet/wait_hook.h"

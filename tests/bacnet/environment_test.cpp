@@ -10,7 +10,7 @@
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
 #include "bacnet/environment_check.h"
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 #include "bacnet/stack_settings.h"
 
 namespace tw::bacnet {

@@ -160,7 +160,7 @@ testing::AssertionResult ReadsWhole(const GeneralText& t) {
     test::ConfigText file(t.Text());
     if (ReadGeneralSection() != &sections.general) return testing::AssertionFailure() << test::Status();
     if (test::Failed()) return testing::AssertionFailure() << "CommandError set: " << test::Status();
-    if (ExpectKey("Analog Input", Numeric, 0) != kKeyMatched) {
+    if (ExpectKey("Analog Input", kNumeric, 0) != kKeyMatched) {
         return testing::AssertionFailure() << "section did not end before the header: " << test::Status();
     }
     return testing::AssertionSuccess();
@@ -414,7 +414,7 @@ TEST(GeneralSectionController, ServerKeysBelongToTheNextReaderForOtherTypes) {
     t.InsertAfter("Schedule Time", "UDP Server", "");
     test::ConfigText file(t.Text());
     ASSERT_NE(ReadGeneralSection(), nullptr);
-    EXPECT_EQ(ExpectKey("UDP Server", OptionalText, 0), kKeyMatched);
+    EXPECT_EQ(ExpectKey("UDP Server", kOptionalText, 0), kKeyMatched);
     EXPECT_EQ(reader.line, 51);
 }
 
@@ -584,7 +584,7 @@ TEST(GeneralSectionUpload, DisabledGroupsReadNoFurtherGroupKeys) {
     test::ConfigText file(stray.Text());
     ASSERT_NE(ReadGeneralSection(), nullptr);
     EXPECT_TRUE(IsZero(sections.general.ftp1));
-    EXPECT_EQ(ExpectKey("Analog Input", Numeric, 0), kKeyError);
+    EXPECT_EQ(ExpectKey("Analog Input", kNumeric, 0), kKeyError);
     EXPECT_EQ(test::Status(), "Line 6: Error - Expecting Analog Input");
 }
 
@@ -702,7 +702,7 @@ TEST(GeneralSectionTime, WithoutUtcOffsetNoTimeKeyIsRead) {
     EXPECT_STREQ(g.time_server[0], "");
     EXPECT_EQ(g.time_synch_interval, 0);
     EXPECT_EQ(g.time_flags, 0);
-    EXPECT_EQ(ExpectKey("Analog Input", Numeric, 0), kKeyError);
+    EXPECT_EQ(ExpectKey("Analog Input", kNumeric, 0), kKeyError);
     EXPECT_EQ(test::Status(), "Line 35: Error - Expecting Analog Input");
 }
 

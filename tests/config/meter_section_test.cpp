@@ -233,7 +233,7 @@ TEST_F(MeterSection, DisabledSlotIsCompleteAndCleared) {
         expected.primary_address = 252;
         EXPECT_EQ(memcmp(m, &expected, sizeof expected), 0);
         // The slot ends with its Disabled line: the next line is the next header.
-        EXPECT_EQ(ExpectKey(c.controller == kWM ? "Wireless Meter" : "M-Bus Meter", Numeric, 0), kKeyMatched);
+        EXPECT_EQ(ExpectKey(c.controller == kWM ? "Wireless Meter" : "M-Bus Meter", kNumeric, 0), kKeyMatched);
     }
 }
 

@@ -275,7 +275,7 @@ TEST_F(ModbusPoint, DisabledPointIsCompleteAndCleared) {
     expected.object_id = 2;
     expected.name[0] = 34;
     EXPECT_EQ(memcmp(p, &expected, sizeof expected), 0);
-    EXPECT_EQ(ExpectKey("Modbus Point", Numeric, 0), kKeyMatched);
+    EXPECT_EQ(ExpectKey("Modbus Point", kNumeric, 0), kKeyMatched);
 }
 
 // Every message of the Modbus point section, with the line it names.

@@ -17,7 +17,7 @@ using test::Status;
 
 TEST(ReadLine, CommentLinesCountButAreSkipped) {
     ConfigText file("# site: north\n#Controller Type : QTR-5100\nController Type : bogus\n");
-    ASSERT_EQ(ExpectKey("Controller Type", Text, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Controller Type", kText, 0), kKeyMatched);
     EXPECT_EQ(reader.line, 3);
     EXPECT_STREQ(reader.value, "bogus");
     ReportError("Controller Type must be one of: QTR-5100");
@@ -26,13 +26,13 @@ TEST(ReadLine, CommentLinesCountButAreSkipped) {
 
 TEST(ReadLine, HashAfterLeadingBlanksIsNoComment) {
     ConfigText file("  # Name : x\n");
-    EXPECT_EQ(ExpectKey("Name", Text, 0), kKeyError);
+    EXPECT_EQ(ExpectKey("Name", kText, 0), kKeyError);
     EXPECT_EQ(Status(), "Line 1: Error - Expecting Name");
 }
 
 TEST(ReadLine, OverlongCommentIsDroppedWholeAndCountsOnce) {
     ConfigText file("#" + std::string(400, 'c') + "\nName : x\n");
-    ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched) << Status();
+    ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched) << Status();
     EXPECT_STREQ(reader.value, "x");
     EXPECT_EQ(reader.line, 2);
 }
@@ -42,10 +42,10 @@ TEST(ReadLine, OverlongLineIsReadAsItsFirst255Characters) {
     std::string value(293, 'v');
     value[247] = 'L';
     ConfigText file("Name : " + value + "\nDescription : next\n");
-    ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched);
     EXPECT_EQ(strlen(reader.value), 248u);
     EXPECT_EQ(reader.value[247], 'L');
-    ASSERT_EQ(ExpectKey("Description", OptionalText, 0), kKeyMatched) << Status();
+    ASSERT_EQ(ExpectKey("Description", kOptionalText, 0), kKeyMatched) << Status();
     EXPECT_STREQ(reader.value, "next");
     EXPECT_EQ(reader.line, 2);
 }
@@ -56,9 +56,9 @@ TEST(ReadLine, LinesOfExactlyTheBufferLengthKeepTheNextLine) {
         std::string line = "Name : " + std::string(248, 'v');
         ASSERT_EQ(line.size(), 255u);
         ConfigText file(line + end + "Description : next" + end);
-        ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched);
+        ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched);
         EXPECT_EQ(strlen(reader.value), 248u);
-        ASSERT_EQ(ExpectKey("Description", OptionalText, 0), kKeyMatched) << Status();
+        ASSERT_EQ(ExpectKey("Description", kOptionalText, 0), kKeyMatched) << Status();
         EXPECT_STREQ(reader.value, "next");
         EXPECT_EQ(reader.line, 2);
     }
@@ -68,11 +68,11 @@ TEST(ReadLine, LfAndCrLfReadAlike) {
     for (const char* end : {"\n", "\r\n"}) {
         std::string text = std::string("Name : pump  ") + end + "Object ID:7" + end + "Description :" + end;
         ConfigText file(text);
-        ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched);
+        ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched);
         EXPECT_STREQ(reader.value, "pump");
-        ASSERT_EQ(ExpectKey("Object ID", Numeric, 0), kKeyMatched) << Status();
+        ASSERT_EQ(ExpectKey("Object ID", kNumeric, 0), kKeyMatched) << Status();
         EXPECT_STREQ(reader.value, "7");
-        ASSERT_EQ(ExpectKey("Description", OptionalText, 0), kKeyMatched);
+        ASSERT_EQ(ExpectKey("Description", kOptionalText, 0), kKeyMatched);
         EXPECT_STREQ(reader.value, "");
         EXPECT_EQ(reader.line, 3);
     }
@@ -80,20 +80,20 @@ TEST(ReadLine, LfAndCrLfReadAlike) {
 
 TEST(ReadLine, LastLineWithoutLineEndIsRead) {
     ConfigText file("Name : last");
-    ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched);
     EXPECT_STREQ(reader.value, "last");
 }
 
 TEST(ExpectKey, EndOfFileCountsTheFailedRead) {
     {
         ConfigText file("Name : a\n# trailing comment\n# another\n");
-        ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched);
-        EXPECT_EQ(ExpectKey("Description", OptionalText, 0), kKeyError);
+        ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched);
+        EXPECT_EQ(ExpectKey("Description", kOptionalText, 0), kKeyError);
         EXPECT_EQ(Status(), "Line 4: Error - Unexpected end of file");
     }
     {
         ConfigText file("");
-        EXPECT_EQ(ExpectKey("Controller Type", Text, 1), kKeyError);  // optional or not
+        EXPECT_EQ(ExpectKey("Controller Type", kText, 1), kKeyError);  // optional or not
         EXPECT_EQ(Status(), "Line 1: Error - Unexpected end of file");
         EXPECT_TRUE(Failed());
     }
@@ -101,8 +101,8 @@ TEST(ExpectKey, EndOfFileCountsTheFailedRead) {
 
 TEST(ExpectKey, BlankLineIsMissingColon) {
     ConfigText file("Name : a\n\t  \nDescription : b\n");
-    ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched);
-    EXPECT_EQ(ExpectKey("Description", OptionalText, 1), kKeyError);  // optional does not help
+    ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched);
+    EXPECT_EQ(ExpectKey("Description", kOptionalText, 1), kKeyError);  // optional does not help
     EXPECT_EQ(Status(), "Line 2: Error - Missing ':'");
 }
 
@@ -113,38 +113,38 @@ TEST(ExpectKey, KeysMatchWholeIgnoringCaseAndBlanksAroundTheColon) {
         "Time1 : 06:30\n"
         "Name : a : b\n"
         "Nam : a\n");
-    ASSERT_EQ(ExpectKey("Analog Input", Numeric, 0), kKeyMatched) << Status();
+    ASSERT_EQ(ExpectKey("Analog Input", kNumeric, 0), kKeyMatched) << Status();
     EXPECT_STREQ(reader.value, "0");
-    ASSERT_EQ(ExpectKey("Input Mode", Text, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Input Mode", kText, 0), kKeyMatched);
     EXPECT_STREQ(reader.value, "CURRENT");
-    ASSERT_EQ(ExpectKey("Time1", Text, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Time1", kText, 0), kKeyMatched);
     EXPECT_STREQ(reader.value, "06:30");  // later colons belong to the value
-    ASSERT_EQ(ExpectKey("Name", Text, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Name", kText, 0), kKeyMatched);
     EXPECT_STREQ(reader.value, "a : b");
-    EXPECT_EQ(ExpectKey("Name", Text, 0), kKeyError);  // a prefix is no match
+    EXPECT_EQ(ExpectKey("Name", kText, 0), kKeyError);  // a prefix is no match
     EXPECT_EQ(Status(), "Line 5: Error - Expecting Name");
 }
 
 TEST(ExpectKey, AbsentOptionalKeyHoldsTheLineBack) {
     ConfigText file("FTP : DISABLED\nSerial Port : RS485\n");
-    ASSERT_EQ(ExpectKey("FTP", Text, 0), kKeyMatched);
-    EXPECT_EQ(ExpectKey("FTP2", Text, 1), kKeyAbsent);
+    ASSERT_EQ(ExpectKey("FTP", kText, 0), kKeyMatched);
+    EXPECT_EQ(ExpectKey("FTP2", kText, 1), kKeyAbsent);
     EXPECT_FALSE(Failed());
     EXPECT_EQ(reader.line, 2);
     // A second optional key looks at the same line, without reading.
-    EXPECT_EQ(ExpectKey("UTC Offset", Numeric, 1), kKeyAbsent);
+    EXPECT_EQ(ExpectKey("UTC Offset", kNumeric, 1), kKeyAbsent);
     EXPECT_EQ(reader.line, 2);
     // The held line gives the next required key its error and line number.
-    EXPECT_EQ(ExpectKey("DST", Text, 0), kKeyError);
+    EXPECT_EQ(ExpectKey("DST", kText, 0), kKeyError);
     EXPECT_EQ(Status(), "Line 2: Error - Expecting DST");
 }
 
 TEST(ExpectKey, HeldLineIsReadByTheNextKey) {
     ConfigText file("Scaling : NONE\nFilter : 10\n");
-    EXPECT_EQ(ExpectKey("Trigger Type", Text, 1), kKeyAbsent);
-    ASSERT_EQ(ExpectKey("Scaling", Text, 0), kKeyMatched);
+    EXPECT_EQ(ExpectKey("Trigger Type", kText, 1), kKeyAbsent);
+    ASSERT_EQ(ExpectKey("Scaling", kText, 0), kKeyMatched);
     EXPECT_STREQ(reader.value, "NONE");
-    ASSERT_EQ(ExpectKey("Filter", Numeric, 1), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Filter", kNumeric, 1), kKeyMatched);
     EXPECT_STREQ(reader.value, "10");
     EXPECT_EQ(reader.line, 2);
 }
@@ -152,10 +152,10 @@ TEST(ExpectKey, HeldLineIsReadByTheNextKey) {
 TEST(ExpectKey, ResetClearsTheHeldLineAndTheCounter) {
     {
         ConfigText file("Name : a\n");
-        EXPECT_EQ(ExpectKey("Other", Text, 1), kKeyAbsent);
+        EXPECT_EQ(ExpectKey("Other", kText, 1), kKeyAbsent);
     }
     ConfigText file("Description : b\n");
-    ASSERT_EQ(ExpectKey("Description", Text, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("Description", kText, 0), kKeyMatched);
     EXPECT_STREQ(reader.value, "b");
     EXPECT_EQ(reader.line, 1);
 }
@@ -168,24 +168,24 @@ struct ValueCase {
 
 TEST(ExpectKey, ValueKindsCheckTheirValues) {
     const ValueCase cases[] = {
-        {Numeric, "42", nullptr},
-        {Numeric, "-7", nullptr},
-        {Numeric, "12.7", nullptr},
-        {Numeric, "1-2", nullptr},
-        {Numeric, "1 000", nullptr},
-        {Numeric, "", "Numeric parameter missing"},
-        {Numeric, "-", "Numeric parameter cannot be blank"},
-        {Numeric, ". .", "Numeric parameter cannot be blank"},
-        {Numeric, "12a", "Invalid number encountered"},
-        {Numeric, "0x10", "Invalid number encountered"},
-        {Numeric, "+5", "Invalid number encountered"},
-        {Numeric, "1,2", "Invalid number encountered"},
-        {Text, "x", nullptr},
-        {Text, "", "String parameter missing"},
-        {List, "1, 2, 3", nullptr},
-        {List, "", "Parameter list missing"},
-        {OptionalText, "", nullptr},
-        {OptionalText, "anything", nullptr},
+        {kNumeric, "42", nullptr},
+        {kNumeric, "-7", nullptr},
+        {kNumeric, "12.7", nullptr},
+        {kNumeric, "1-2", nullptr},
+        {kNumeric, "1 000", nullptr},
+        {kNumeric, "", "Numeric parameter missing"},
+        {kNumeric, "-", "Numeric parameter cannot be blank"},
+        {kNumeric, ". .", "Numeric parameter cannot be blank"},
+        {kNumeric, "12a", "Invalid number encountered"},
+        {kNumeric, "0x10", "Invalid number encountered"},
+        {kNumeric, "+5", "Invalid number encountered"},
+        {kNumeric, "1,2", "Invalid number encountered"},
+        {kText, "x", nullptr},
+        {kText, "", "String parameter missing"},
+        {kList, "1, 2, 3", nullptr},
+        {kList, "", "Parameter list missing"},
+        {kOptionalText, "", nullptr},
+        {kOptionalText, "anything", nullptr},
     };
     for (const auto& c : cases) {
         ConfigText file(std::string("# head\nKey :   ") + c.value + "   \r\n");
@@ -271,14 +271,14 @@ TEST(ParseNumber, FailedHexLeavesNoMessageFailedDecimalDoes) {
 
 TEST(Diagnostics, FormatsAndTheFailureFlag) {
     ConfigText file("a : 1\nb : 2\nc : 3\n");
-    ASSERT_EQ(ExpectKey("a", Numeric, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("a", kNumeric, 0), kKeyMatched);
 
     EXPECT_EQ(ReportWarning("Input mode incorrect, changing to Voltage"), 0);
     EXPECT_EQ(Status(), "Line 1: Warning - Input mode incorrect, changing to Voltage");
     EXPECT_FALSE(Failed());
 
     // A later warning replaces the earlier one; the flag stays clear.
-    ASSERT_EQ(ExpectKey("b", Numeric, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("b", kNumeric, 0), kKeyMatched);
     ReportWarning("second");
     EXPECT_EQ(Status(), "Line 2: Warning - second");
     EXPECT_FALSE(Failed());
@@ -287,7 +287,7 @@ TEST(Diagnostics, FormatsAndTheFailureFlag) {
     EXPECT_EQ(Status(), "Line 2: Error - Server name length must be 64 characters or less");
     EXPECT_TRUE(Failed());
 
-    ASSERT_EQ(ExpectKey("c", Numeric, 0), kKeyMatched);
+    ASSERT_EQ(ExpectKey("c", kNumeric, 0), kKeyMatched);
     EXPECT_EQ(ReportExpectingChar('0'), 0);
     EXPECT_EQ(Status(), "Line 3: Error - Expecting ',' but found '0'");
     EXPECT_EQ(ReportExpectingChar(0), 0);

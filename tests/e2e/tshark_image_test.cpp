@@ -31,9 +31,9 @@ TEST(TsharkImage, EveryImageLineOfEveryExampleDecodes) {
         test::TempDir dir;
         test::WriteFile(dir.File("site.txt"), test::ReadFile(test::SourcePath(std::string("examples/") + name + ".txt")));
         command::ResetCommandState();
-        command::g.CommandMode = command::kModeOffline;
-        command::g.ImageKind = command::kImageHex;
-        ASSERT_EQ(app::RunFileCommand(dir.File("site").c_str()), 0) << name << ": " << command::g.StatusMessage;
+        command::g.CommandMode = command::Mode::kOffline;
+        command::g.ImageKind = command::Image::kHex;
+        ASSERT_TRUE(app::RunFileCommand(dir.File("site").c_str())) << name << ": " << command::g.StatusMessage;
         std::istringstream lines(test::ReadFile(dir.File("site.hex")));
         std::vector<std::vector<uint8_t>> apdus;
         std::string line;

@@ -20,7 +20,7 @@
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
 #include "bacnet/encoding.h"
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/npdu.h"
 #include "bacnet/stack_settings.h"

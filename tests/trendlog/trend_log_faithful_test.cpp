@@ -93,7 +93,7 @@ protected:
         FakeDeviceFixture::SetUp();
         file_ = tmpfile();
         command::g.ConfigTextFile = file_;
-        command::g.CommandMode = command::kModeRead;
+        command::g.CommandMode = command::Mode::kRead;
         warnings.clear();
         command::ResetLossReport();
         command::SetLossHook(Collect);
@@ -134,7 +134,7 @@ TEST_F(FaithfulReadout, NullLimitsAreNotTakenFromTheTrendLogBefore) {
     AddLog(1, second);
     device_.logs[1][10011] = Bytes{0x00};  // Null
     device_.logs[1][10012] = Bytes{0x00};
-    ASSERT_EQ(ReadTrendLogs(), 0) << test::Status();
+    ASSERT_TRUE(ReadTrendLogs()) << test::Status();
     EXPECT_NE(Section(0).find("  Single Limit    : 99.25\r\n"), std::string::npos) << Section(0);
     const std::string s1 = Section(1);
     EXPECT_EQ(s1.find("99.25"), std::string::npos) << s1;
@@ -151,7 +151,7 @@ TEST_F(FaithfulReadout, ConstructedValuesKeepOneRequestPerTrendLog) {
         device_.logs[i][130] = Bytes{0x0E, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x19, 0x05,
                                      0x2E, 0xA4, 0x73, 0x01, 0x02, 0x03, 0xB4, 0x01, 0x02, 0x03, 0x04, 0x2F};
     }
-    ASSERT_EQ(ReadTrendLogs(), 0) << test::Status();
+    ASSERT_TRUE(ReadTrendLogs()) << test::Status();
     EXPECT_EQ(RequestsOf(bacnet::kServiceReadPropertyMultiple), 8u);
     EXPECT_EQ(RequestsOf(bacnet::kServiceReadProperty), 1u);  // the object list
 }
@@ -160,7 +160,7 @@ TEST_F(FaithfulReadout, FailureTextNamesTheRequestThatFailed) {
     AddLog(0, FloatAlertLog());
     device_.whole_list = Answer::kReject;   // "Error: Received REJECT response 5:62" once
     device_.elements = Answer::kEmptyAck;   // then an answer that decodes to nothing
-    EXPECT_NE(ReadTrendLogs(), 0);
+    EXPECT_FALSE(ReadTrendLogs());
     EXPECT_EQ(test::Status(), "Error: Unexpected response to Read Property Object List request");
 }
 
@@ -184,7 +184,7 @@ TEST_F(FaithfulReadout, CharacterSetsBecomeUtf8AndTheRestIsEscapedAndNamed) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) AddLog(instance++, FloatAlertLog());
     instance = 0;
     for (const Case& c : cases) device_.logs[instance++][77] = Text(c.charset, c.octets);
-    ASSERT_EQ(ReadTrendLogs(), 0) << test::Status();
+    ASSERT_TRUE(ReadTrendLogs()) << test::Status();
     instance = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -49,8 +49,8 @@ class TrendLogImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         command::ResetCommandState();
-        command::g.CommandMode = command::kModeOffline;
-        command::g.ImageKind = command::kImageHex;
+        command::g.CommandMode = command::Mode::kOffline;
+        command::g.ImageKind = command::Image::kHex;
         image_ = tmpfile();
         ASSERT_NE(image_, nullptr);
         command::g.ImageFile = image_;
@@ -118,14 +118,14 @@ protected:
 };
 
 TEST_F(TrendLogImageTest, ObjectNameLineByteForByte) {
-    ASSERT_EQ(WriteTrendLog(0), 0);
+    ASSERT_TRUE(WriteTrendLog(0));
     std::vector<std::string> lines = Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "00120005000F0C05000000194D3E7400544C313F");
 }
 
 TEST_F(TrendLogImageTest, FlowAlertOffWritesEveryPropertyInOrder) {
-    ASSERT_EQ(WriteTrendLog(0), 0);
+    ASSERT_TRUE(WriteTrendLog(0));
     const Tokens empty = {"C''"};
     const Written expected = {
         {77, {"C'TL1'"}},
@@ -181,7 +181,7 @@ TEST_F(TrendLogImageTest, FlowAlertOnPutsEachSettingInItsProperty) {
     t.MultipleLimit.unsigned_value = 800;
     t.Hysteresis.unsigned_value = 25;
     t.WindowSize = 8;
-    ASSERT_EQ(WriteTrendLog(3), 0);
+    ASSERT_TRUE(WriteTrendLog(3));
     const Written w = WrittenTo(3);
     ASSERT_EQ(w.size(), 27u);
     const Written expected = {
@@ -206,7 +206,7 @@ TEST_F(TrendLogImageTest, SequenceEndsByHysteresisBit) {
         ASSERT_EQ(ftruncate(fileno(image_), 0), 0);
         rewind(image_);
         TrendLogSettings.DataType = c.data_type;
-        ASSERT_EQ(WriteTrendLog(7), 0);
+        ASSERT_TRUE(WriteTrendLog(7));
         Written w = WrittenTo(7);
         ASSERT_EQ(w.size(), c.lines);
         for (size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i].first, TrendLogPropertyTable[i + 2]);
@@ -221,7 +221,7 @@ TEST_F(TrendLogImageTest, LoggedPropertyWithAndWithoutArrayIndex) {
 
     TrendLogSettings.LoggedProperty = LoggedPropertyRef{2, 4194302, 85, 2};
     EXPECT_EQ(BuildTrendLogValue(132, &list), 3u);
-    ASSERT_EQ(WriteTrendLog(0), 0);
+    ASSERT_TRUE(WriteTrendLog(0));
     EXPECT_EQ(ValuesOf(WrittenTo(0), 132), (Tokens{"[0]00BFFFFE", "[1]55", "[2]02"}));
 }
 
@@ -252,7 +252,7 @@ TEST_F(TrendLogImageTest, TypedValuesFollowDataType) {
                               &TrendLogSettings.Hysteresis}) {
             v->unsigned_value = c.raw;
         }
-        ASSERT_EQ(WriteTrendLog(0), 0);
+        ASSERT_TRUE(WriteTrendLog(0));
         Written w = WrittenTo(0);
         for (uint32_t property : {10011u, 10012u, 10015u}) EXPECT_EQ(ValuesOf(w, property), Tokens{c.token});
     }
@@ -289,7 +289,7 @@ TEST_F(TrendLogImageTest, ImageWriteErrorEndsTheTrendLog) {
     FILE* read_only = fopen("/dev/null", "r");
     ASSERT_NE(read_only, nullptr);
     command::g.ImageFile = read_only;
-    EXPECT_NE(WriteTrendLog(0), 0);
+    EXPECT_FALSE(WriteTrendLog(0));
     EXPECT_TRUE(command::g.CommandError);
     EXPECT_STREQ(command::g.StatusMessage, "Unable to write file tl.hex.");
     fclose(read_only);
@@ -299,7 +299,7 @@ TEST_F(TrendLogImageTest, ImageWriteErrorEndsTheTrendLog) {
 TEST_F(TrendLogImageTest, TrendLogTableHoldsOnlyThisTrendLog) {
     TrendLogTable.count = 50;
     TrendLogTable.entry[0] = TrendLogEntry{20, 99};
-    ASSERT_EQ(WriteTrendLog(4), 0);
+    ASSERT_TRUE(WriteTrendLog(4));
     EXPECT_EQ(TrendLogTable.count, 1u);
     EXPECT_EQ(TrendLogTable.entry[0].object_type, 20u);
     EXPECT_EQ(TrendLogTable.entry[0].instance, 4u);

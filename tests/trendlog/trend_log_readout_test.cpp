@@ -167,7 +167,7 @@ protected:
         file_.Attach();
         progress.clear();
         SetTrendLogProgress(RecordProgress);
-        command::g.CommandMode = command::kModeRead;
+        command::g.CommandMode = command::Mode::kRead;
     }
     void TearDown() override {
         SetTrendLogProgress(nullptr);
@@ -206,7 +206,7 @@ protected:
 
     // Runs the readout; its result, with the invariants every outcome keeps.
     int Read() {
-        int r = ReadTrendLogs();
+        int r = ReadTrendLogs() ? 0 : 1;
         EXPECT_EQ(r != 0, command::g.CommandError != 0);
         EXPECT_FALSE(AnyTransaction());
         EXPECT_FALSE(command::g.AckMailbox.full);

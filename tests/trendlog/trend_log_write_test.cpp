@@ -50,8 +50,8 @@ class WriteTest : public test::FakeDeviceFixture {
 protected:
     void SetUp() override {
         FakeDeviceFixture::SetUp();
-        command::g.CommandMode = command::kModeWrite;
-        command::g.ImageKind = command::kImageNone;
+        command::g.CommandMode = command::Mode::kWrite;
+        command::g.ImageKind = command::Image::kNone;
         TrendLogSettings = Section();
     }
 
@@ -73,7 +73,7 @@ protected:
 
     // Writes, with the invariants every outcome keeps.
     int Write(uint32_t index) {
-        int r = WriteTrendLog(index);
+        int r = WriteTrendLog(index) ? 0 : 1;
         EXPECT_FALSE(AnyTransaction());
         EXPECT_EQ(TrendLogTable.count, 1u);
         EXPECT_EQ(TrendLogTable.entry[0].instance, index);

@@ -1,6 +1,8 @@
 #include "sim_default_config.h"
 
 #include "command/command_state.h"
+#include "config/block_sequence.h"
+#include "config/controller_models.h"
 #include "sim_options.h"
 
 namespace tw::sim {
@@ -75,17 +77,16 @@ bool WritePoints(FILE* f) {
 
 bool WriteBusSections(FILE* f, int32_t model) {
     bool ok = true;
-    switch (model) {
-        case command::kQtr5100: break;
-        case command::kQtr5100WM:
-            for (int i = 0; i < 8 && ok; ++i) ok = fprintf(f, "Wireless Meter: %d\nDisabled : Yes\n", i) > 0;
-            break;
-        case command::kQtr5100MB:
-            for (int i = 0; i < 63 && ok; ++i) ok = fprintf(f, "M-Bus Meter: %d\nDisabled : Yes\n", i) > 0;
-            break;
-        default:
-            for (int i = 0; i < 63 && ok; ++i) ok = fprintf(f, "Modbus Point: %d\nMode : Disabled\n", i) > 0;
-            break;
+    const int32_t last = config::HighestBlockIndex(model, config::kBlockMeter);
+    for (int t = config::kBlockGeneral; t != config::kBlockEnd && ok; t = config::NextBlockType(model, t)) {
+        if (t == config::kBlockMeter) {
+            const char* kind = model == command::kQtr5100WM ? "Wireless Meter" : "M-Bus Meter";
+            for (int i = 0; i <= last && ok; ++i) ok = fprintf(f, "%s: %d\nDisabled : Yes\n", kind, i) > 0;
+        } else if (t == config::kBlockModbusPoint) {
+            for (int i = 0; i <= config::LastBlockIndex(model, t) && ok; ++i) {
+                ok = fprintf(f, "Modbus Point: %d\nMode : Disabled\n", i) > 0;
+            }
+        }
     }
     return ok;
 }

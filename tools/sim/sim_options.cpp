@@ -10,6 +10,7 @@
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
 #include "command/command_state.h"
+#include "config/controller_models.h"
 
 namespace tw::sim {
 
@@ -102,16 +103,6 @@ const char kSimUsage[] =
     "  BACNET_IFACE=127.0.0.1 tarnwick info 1201\n";
 
 namespace {
-
-struct ModelEntry {
-    int32_t code;
-    const char* name;
-};
-
-constexpr ModelEntry kModels[] = {
-    {command::kQtr5100, "QTR-5100"},     {command::kQtr5100WM, "QTR-5100WM"},     {command::kQtr5100MM, "QTR-5100MM"},
-    {command::kQtr5100MB, "QTR-5100MB"}, {command::kQtr5100SPMM, "QTR-5100SPMM"},
-};
 
 constexpr uint32_t kMaxInstance = bacnet::kWildcardInstance - 1;
 
@@ -388,18 +379,11 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions* out, char* e
     return CheckDevices(&p, *out);
 }
 
-const char* ModelName(int32_t model) {
-    for (const ModelEntry& m : kModels) {
-        if (m.code == model) return m.name;
-    }
-    return nullptr;
-}
+const char* ModelName(int32_t model) { return config::ControllerModelName(model); }
 
 int32_t ModelFromName(const char* name) {
-    for (const ModelEntry& m : kModels) {
-        if (strcasecmp(m.name, name) == 0) return m.code;
-    }
-    return -1;
+    const config::ControllerModelInfo* m = config::FindControllerModelByName(name);
+    return m != nullptr ? m->code : -1;
 }
 
 }  // namespace tw::sim

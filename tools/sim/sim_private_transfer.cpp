@@ -6,6 +6,7 @@
 #include "bacnet/encoding.h"
 #include "bacnet/limits.h"
 #include "bacnet/private_transfer.h"
+#include "bacnet/reply_codec.h"
 #include "bacnet/tagged_fields.h"
 #include "command/command_state.h"
 #include "config/records.h"
@@ -64,10 +65,7 @@ uint32_t CheckBlock(const uint8_t* block, size_t len, uint32_t* type, uint32_t* 
 
 // 30 id 12, [0] 935, [1] service, opening tag 2: the start of every ACK.
 size_t AckHeader(uint8_t* out, size_t cap, uint8_t invoke_id, uint32_t service) {
-    size_t n = 0;
-    out[n++] = bacnet::kPduComplexAck;
-    out[n++] = invoke_id;
-    out[n++] = bacnet::kServiceConfirmedPrivateTransfer;
+    size_t n = bacnet::EncodeComplexAckHeader(out, cap, invoke_id, bacnet::kServiceConfirmedPrivateTransfer);
     n += bacnet::EncodeContextUnsigned(out + n, cap - n, 0, kVendorIdentifier);
     n += bacnet::EncodeContextUnsigned(out + n, cap - n, 1, service);
     n += bacnet::EncodeOpeningTag(out + n, cap - n, 2);
@@ -77,8 +75,8 @@ size_t AckHeader(uint8_t* out, size_t cap, uint8_t invoke_id, uint32_t service) 
 // The private-transfer form of Error: [0] class and code, [1] vendor, [2] service.
 void SendTransferError(const bacnet::BacAddress& dest, uint8_t invoke_id, uint32_t vendor, uint32_t service,
                        uint32_t error_class, uint32_t error_code) {
-    uint8_t apdu[32] = {bacnet::kPduError, invoke_id, bacnet::kServiceConfirmedPrivateTransfer};
-    size_t n = 3;
+    uint8_t apdu[32];
+    size_t n = bacnet::EncodeErrorPduHeader(apdu, sizeof apdu, invoke_id, bacnet::kServiceConfirmedPrivateTransfer);
     n += bacnet::EncodeOpeningTag(apdu + n, sizeof apdu - n, 0);
     n += bacnet::EncodeApplicationEnumerated(apdu + n, sizeof apdu - n, error_class);
     n += bacnet::EncodeApplicationEnumerated(apdu + n, sizeof apdu - n, error_code);

@@ -5,6 +5,7 @@
 #include "bacnet/client_services.h"
 #include "bacnet/encoding.h"
 #include "bacnet/limits.h"
+#include "bacnet/reply_codec.h"
 #include "bacnet/tagged_fields.h"
 #include "sim_device.h"
 #include "sim_handlers.h"
@@ -16,26 +17,6 @@ namespace tw::sim {
 namespace {
 
 constexpr size_t kMaxListedProperties = 64;
-
-// Octets a minimal ReadProperty request takes: [0] object identifier, [1] property.
-constexpr size_t kMinReadPropertyRequest = 7;
-
-struct ReadPropertyRequest {
-    uint32_t object_type = 0;
-    uint32_t instance = 0;
-    uint32_t property = 0;
-    uint32_t array_index = bacnet::kNoArrayIndex;
-};
-
-// 0 when the request decodes, else the Reject reason.
-uint8_t DecodeReadProperty(const uint8_t* data, size_t len, ReadPropertyRequest* r) {
-    if (len < kMinReadPropertyRequest) return kRejectMissingRequiredParameter;
-    size_t pos = 0;
-    if (!bacnet::ReadContextObjectId(data, len, &pos, 0, &r->object_type, &r->instance)) return kRejectInvalidTag;
-    if (!bacnet::ReadContextUnsigned(data, len, &pos, 1, &r->property)) return kRejectInvalidTag;
-    bacnet::ReadContextUnsigned(data, len, &pos, 2, &r->array_index);
-    return pos == len ? 0 : kRejectTooManyArguments;
-}
 
 // Appends what `encode` wrote; false when it did not fit.
 bool Append(size_t written, size_t* n) {
@@ -94,9 +75,7 @@ RpmResult BuildReadPropertyMultipleAck(const uint8_t* data, size_t len, uint8_t 
         return out;
     }
     size_t n = 0;
-    ack[n++] = bacnet::kPduComplexAck;
-    ack[n++] = invoke_id;
-    ack[n++] = bacnet::kServiceReadPropertyMultiple;
+    n += bacnet::EncodeComplexAckHeader(ack, cap, invoke_id, bacnet::kServiceReadPropertyMultiple);
     size_t pos = 0;
     ReadResult abort;
     bool fits = true;
@@ -160,8 +139,8 @@ RpmResult BuildReadPropertyMultipleAck(const uint8_t* data, size_t len, uint8_t 
 
 void HandleReadProperty(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                         const bacnet::ConfirmedRequestHeader& header) {
-    ReadPropertyRequest r;
-    uint8_t reject = header.segmented_message ? 0 : DecodeReadProperty(data, len, &r);
+    bacnet::ReadPropertyRequest r;
+    uint8_t reject = header.segmented_message ? 0 : bacnet::DecodeReadPropertyRequest(data, len, &r);
     bool answered = TakeAnswerTurn(true);
     if (RefuseUnusableRequest("ReadProperty", answered, header, reject, src)) return;
     ObjectExists(r.object_type, &r.instance);  // resolves the wildcard device instance
@@ -171,16 +150,7 @@ void HandleReadProperty(const uint8_t* data, size_t len, const bacnet::BacAddres
     if (!answered) return;
 
     static uint8_t ack[bacnet::kMaxApdu];
-    size_t n = 0;
-    ack[n++] = bacnet::kPduComplexAck;
-    ack[n++] = header.invoke_id;
-    ack[n++] = bacnet::kServiceReadProperty;
-    n += bacnet::EncodeContextObjectId(ack + n, sizeof ack - n, 0, r.object_type, r.instance);
-    n += bacnet::EncodeContextEnumerated(ack + n, sizeof ack - n, 1, r.property);
-    if (r.array_index != bacnet::kNoArrayIndex) {
-        n += bacnet::EncodeContextUnsigned(ack + n, sizeof ack - n, 2, r.array_index);
-    }
-    n += bacnet::EncodeOpeningTag(ack + n, sizeof ack - n, 3);
+    size_t n = bacnet::EncodeReadPropertyAckHeader(ack, sizeof ack, header.invoke_id, r);
     // Room for the closing tag stays free.
     ReadResult v =
         ReadObjectProperty(r.object_type, r.instance, r.property, r.array_index, ack + n, sizeof ack - n - 1);

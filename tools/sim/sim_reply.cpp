@@ -12,6 +12,7 @@
 #include "bacnet/enum_text.h"
 #include "bacnet/limits.h"
 #include "bacnet/npdu.h"
+#include "bacnet/reply_codec.h"
 #include "sim_device.h"
 #include "sim_property.h"
 
@@ -20,6 +21,7 @@ namespace tw::sim {
 ReplyState g_replies;
 
 void SendReplyApdu(const bacnet::BacAddress& dest, const uint8_t* apdu, size_t length) {
+    if (length == 0) return;
     uint8_t pdu[bacnet::kMaxPdu];
     bacnet::NpduInfo info;  // no reply expected, normal priority
     size_t n = bacnet::EncodeNpdu(pdu, sizeof pdu, &dest, nullptr, info);
@@ -65,27 +67,24 @@ void PropertyText(uint32_t property, uint32_t array_index, char* out, size_t cap
 }
 
 void SendSimpleAck(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t service) {
-    const uint8_t apdu[3] = {bacnet::kPduSimpleAck, invoke_id, service};
-    SendReplyApdu(dest, apdu, sizeof apdu);
+    uint8_t apdu[3];
+    SendReplyApdu(dest, apdu, bacnet::EncodeSimpleAck(apdu, sizeof apdu, invoke_id, service));
 }
 
 void SendErrorPdu(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t service, uint32_t error_class,
                   uint32_t error_code) {
-    uint8_t apdu[16] = {bacnet::kPduError, invoke_id, service};
-    size_t n = 3;
-    n += bacnet::EncodeApplicationEnumerated(apdu + n, sizeof apdu - n, error_class);
-    n += bacnet::EncodeApplicationEnumerated(apdu + n, sizeof apdu - n, error_code);
-    SendReplyApdu(dest, apdu, n);
+    uint8_t apdu[16];
+    SendReplyApdu(dest, apdu, bacnet::EncodeErrorPdu(apdu, sizeof apdu, invoke_id, service, error_class, error_code));
 }
 
 void SendReject(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t reason) {
-    const uint8_t apdu[3] = {bacnet::kPduReject, invoke_id, reason};
-    SendReplyApdu(dest, apdu, sizeof apdu);
+    uint8_t apdu[3];
+    SendReplyApdu(dest, apdu, bacnet::EncodeRejectPdu(apdu, sizeof apdu, invoke_id, reason));
 }
 
 void SendAbort(const bacnet::BacAddress& dest, uint8_t invoke_id, uint8_t reason) {
-    const uint8_t apdu[3] = {static_cast<uint8_t>(bacnet::kPduAbort | 0x01), invoke_id, reason};  // sent by server
-    SendReplyApdu(dest, apdu, sizeof apdu);
+    uint8_t apdu[3];
+    SendReplyApdu(dest, apdu, bacnet::EncodeAbortPdu(apdu, sizeof apdu, invoke_id, reason));
 }
 
 void SendComplexAck(const bacnet::BacAddress& dest, const bacnet::ConfirmedRequestHeader& header, const uint8_t* apdu,

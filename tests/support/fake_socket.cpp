@@ -1,4 +1,4 @@
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 
 namespace tw::bacnet {
 

@@ -13,11 +13,11 @@
 #include "bacnet/client_services.h"
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
-#include "bacnet/fake_socket.h"
+#include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
-#include "transfer/network_turn.h"
+#include "session/network_wait.h"
 
-namespace tw::transfer {
+namespace tw::session {
 namespace {
 
 constexpr uint16_t kPort = 0xC0BA;  // 47808 in network order
@@ -85,4 +85,4 @@ TEST_F(SocketDrain, EndsWhenItsTimeIsUpThoughTrafficNeverPausesAndKeepsTheIAms) 
 }
 
 }  // namespace
-}  // namespace tw::transfer
+}  // namespace tw::session

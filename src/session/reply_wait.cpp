@@ -1,10 +1,10 @@
-#include "transfer/reply_wait.h"
+#include "session/reply_wait.h"
 
 #include "bacnet/transactions.h"
 #include "command/command_state.h"
-#include "transfer/network_turn.h"
+#include "session/network_wait.h"
 
-namespace tw::transfer {
+namespace tw::session {
 
 WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previous_second,
                        bacnet::ReadAccessSpec** reply) {
@@ -40,4 +40,4 @@ WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previou
     }
 }
 
-}  // namespace tw::transfer
+}  // namespace tw::session

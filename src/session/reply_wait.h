@@ -7,7 +7,7 @@
 
 #include "bacnet/read_access.h"
 
-namespace tw::transfer {
+namespace tw::session {
 
 enum class WaitOutcome {
     kReply,    // a decoded reply for the invoke ID was taken from AckMailbox
@@ -24,4 +24,4 @@ enum class WaitOutcome {
 WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previous_second,
                        bacnet::ReadAccessSpec** reply);
 
-}  // namespace tw::transfer
+}  // namespace tw::session
