@@ -21,7 +21,8 @@ install() {
 
 install -- build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-dev tshark iproute2 util-linux \
-  qt6-base-dev xvfb xauth fonts-dejavu-core
+  qt6-base-dev xvfb xauth fonts-dejavu-core \
+  dpkg-dev lintian bash-completion
 
 # The Windows cross-build (mingw-w64 with posix threads, GoogleTest's sources)
 # and Wine to run its tests; their recommendations (fonts, 32-bit Wine,

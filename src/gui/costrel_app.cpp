@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tarnwick-gui [--demo] [--screenshots FOLDER]\n"
-    "  --demo                 run two simulated controllers on loopback (127.0.0.2 and\n"
-    "                         127.0.0.3) and the dialog on 127.0.0.1\n"
+    "  --demo                 run three simulated controllers on loopback (127.0.0.2 to\n"
+    "                         127.0.0.4) and the dialog on 127.0.0.1\n"
     "  --screenshots FOLDER   the demo, pictured step by step into FOLDER, then quit\n";
 
 }  // namespace

@@ -8,9 +8,11 @@
 
 namespace tw::gui {
 
-const DemoDevice kDemoDevices[2] = {
+// The site of scripts/demo.sh.
+const DemoDevice kDemoDevices[3] = {
     {1201, "127.0.0.2", "QTR-5100MM", "qtr5100mm.txt"},
     {35, "127.0.0.3", "QTR-5100WM", "qtr5100wm.txt"},
+    {7, "127.0.0.4", "QTR-5100MB", "qtr5100mb.txt"},
 };
 
 namespace {
@@ -21,9 +23,11 @@ constexpr int kStopWaitMs = 3000;
 }  // namespace
 
 QString ExamplesFolder() {
-    // Beside the binary when installed with it, else the source tree's.
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/examples");
-    if (QFileInfo(beside).isDir()) return beside;
+    // Beside the binary, or where the package puts them, else the source tree's.
+    const QString bin = QCoreApplication::applicationDirPath();
+    for (const QString& folder : {bin + QStringLiteral("/examples"), bin + QStringLiteral("/../share/doc/tarnwick/examples")}) {
+        if (QFileInfo(folder).isDir()) return QDir(folder).canonicalPath();
+    }
     return QStringLiteral(TW_EXAMPLES_DIR);
 }
 

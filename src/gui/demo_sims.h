@@ -1,4 +1,4 @@
-// The simulated controllers of `tarnwick-gui --demo`: two tarnwick-sim
+// The simulated controllers of `tarnwick-gui --demo`: three tarnwick-sim
 // processes on loopback, preloaded with the example configurations, and
 // stopped when the dialog closes.
 #pragma once
@@ -18,9 +18,9 @@ struct DemoDevice {
     const char* example;  // file name in the examples folder
 };
 
-// 1201 on 127.0.0.2 (QTR-5100MM) and 35 on 127.0.0.3 (QTR-5100WM); the
-// dialog runs on 127.0.0.1.
-extern const DemoDevice kDemoDevices[2];
+// 1201 on 127.0.0.2 (QTR-5100MM), 35 on 127.0.0.3 (QTR-5100WM) and 7 on
+// 127.0.0.4 (QTR-5100MB); the dialog runs on 127.0.0.1.
+extern const DemoDevice kDemoDevices[3];
 inline constexpr const char* kDemoOwnAddress = "127.0.0.1";
 
 class DemoSims {

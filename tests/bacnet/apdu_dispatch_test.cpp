@@ -1,5 +1,6 @@
 #include "bacnet/apdu_dispatch.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -352,8 +353,12 @@ TEST_F(Dispatcher, ReplyEndsARequestOnlyFromTheStationAskedAndWithItsInvokeId) {
             ResetTransactions();
             seen.calls = 0;
             const uint8_t id = Outstanding();
-            Bytes apdu = {reply[0], static_cast<uint8_t>(id + from.id_offset)};
-            apdu.insert(apdu.end(), reply.begin() + 1, reply.end());
+            // Sized up front: GCC 12 at -O3 takes an insert after a short
+            // initializer list for an out-of-bounds copy (-Warray-bounds).
+            Bytes apdu(reply.size() + 1);
+            apdu[0] = reply[0];
+            apdu[1] = static_cast<uint8_t>(id + from.id_offset);
+            std::copy(reply.begin() + 1, reply.end(), apdu.begin() + 2);
             Dispatch(apdu, from.src);
             EXPECT_EQ(seen.calls, from.answers ? 1 : 0);
             EXPECT_EQ(InvokeIdFree(id), from.answers);

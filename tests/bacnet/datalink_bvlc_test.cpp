@@ -1,6 +1,7 @@
 // The BACnet/IP datalink over the in-memory socket layer: start-up, the
 // BVLC functions of the receive path, BBMD duties and the choice of
 // function and target when sending. Every address is a loopback one.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,8 +31,12 @@ std::string Where(uint32_t address, uint16_t port) {
 }
 
 Bytes Bvll(uint8_t function, const Bytes& payload) {
-    Bytes m = {0x81, function, 0, 0};
-    m.insert(m.end(), payload.begin(), payload.end());
+    // Sized up front: GCC 12 at -O3 takes an insert after a short
+    // initializer list for an out-of-bounds copy (-Warray-bounds).
+    Bytes m(4 + payload.size());
+    m[0] = 0x81;
+    m[1] = function;
+    std::copy(payload.begin(), payload.end(), m.begin() + 4);
     m[2] = static_cast<uint8_t>(m.size() >> 8);
     m[3] = static_cast<uint8_t>(m.size());
     return m;

@@ -163,7 +163,7 @@ TEST_F(BlockEncoderTest, GeneralBlockByControllerType) {
         SCOPED_TRACE(c.controller_type);
         command::g.ControllerType = c.controller_type;
         GeneralConfig g = SampleGeneral(c.controller_type);
-        Tokens expected = Concat({head, {"U" + std::to_string(c.controller_type)}, groups, c.serial, time, c.tail});
+        Tokens expected = Concat({head, {std::string("U").append(std::to_string(c.controller_type))}, groups, c.serial, time, c.tail});
         EXPECT_EQ(Walk(kBlockGeneral, 0, &g), expected);
     }
 }

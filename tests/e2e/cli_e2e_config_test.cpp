@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Models, CliConfigTest,
                                            ModelCase{"qtr5100mm", "QTR-5100MM", "12", 96},
                                            ModelCase{"qtr5100mb", "QTR-5100MB", "10", 96},
                                            ModelCase{"qtr5100spmm", "QTR-5100SPMM", "63", 96}),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) {
-                             return std::string(info.param.example);
+                         [](const ::testing::TestParamInfo<ModelCase>& case_info) {
+                             return std::string(case_info.param.example);
                          });
 
 }  // namespace

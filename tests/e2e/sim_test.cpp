@@ -701,7 +701,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, SimReplayTest,
                                            ReplayCase{"qtr5100mm", "QTR-5100MM", 2, "12"},
                                            ReplayCase{"qtr5100mb", "QTR-5100MB", 3, "10"},
                                            ReplayCase{"qtr5100spmm", "QTR-5100SPMM", 10, "63"}),
-                         [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReplayCase>& case_info) { return std::string(case_info.param.name); });
 
 // The command line, without the network.
 TEST(SimCommandLine, RefusesWhatItCannotRun) {

@@ -20,6 +20,15 @@ std::string Dotted(const uint8_t* p) {
     return text;
 }
 
+// head followed by rest. Built by appending: GCC 12 at -O3 takes
+// `"literal" + std::string` (an insert at the front) for an overlapping copy
+// and raises a false -Wrestrict.
+std::string Joined(const char* head, const std::string& rest) {
+    std::string s(head);
+    s += rest;
+    return s;
+}
+
 std::string Application(uint8_t tag, uint32_t lvt, const uint8_t* p, size_t n) {
     char text[64];
     switch (tag) {
@@ -28,11 +37,13 @@ std::string Application(uint8_t tag, uint32_t lvt, const uint8_t* p, size_t n) {
         case 1:
             return lvt != 0 ? "B1" : "B0";
         case 2:
-            return "U" + std::to_string(BigEndian(p, n));
+            snprintf(text, sizeof text, "U%u", static_cast<unsigned>(BigEndian(p, n)));
+            return text;
         case 3: {
             uint32_t raw = BigEndian(p, n);
             if (n > 0 && n < 4 && (p[0] & 0x80) != 0) raw |= ~0u << (8 * n);  // sign-extend
-            return "S" + std::to_string(static_cast<int32_t>(raw));
+            snprintf(text, sizeof text, "S%d", static_cast<int>(static_cast<int32_t>(raw)));
+            return text;
         }
         case 4: {
             if (n != 4) return "R?";
@@ -43,23 +54,26 @@ std::string Application(uint8_t tag, uint32_t lvt, const uint8_t* p, size_t n) {
             return text;
         }
         case 6:
-            return "O:" + Hex(p, n);
+            return Joined("O:", Hex(p, n));
         case 7:
             if (n < 1 || p[0] != 0) return "C?";
-            return "C'" + std::string(reinterpret_cast<const char*>(p + 1), n - 1) + "'";
+            return Joined("C'", std::string(reinterpret_cast<const char*>(p + 1), n - 1)) + "'";
         case 9:
-            return "E" + std::to_string(BigEndian(p, n));
+            snprintf(text, sizeof text, "E%u", static_cast<unsigned>(BigEndian(p, n)));
+            return text;
         case 10:
-            return n == 4 ? "D" + Dotted(p) : "D?";
+            return n == 4 ? Joined("D", Dotted(p)) : "D?";
         case 11:
-            return n == 4 ? "T" + Dotted(p) : "T?";
+            return n == 4 ? Joined("T", Dotted(p)) : "T?";
         case 12: {
             if (n != 4) return "OID?";
             uint32_t raw = BigEndian(p, 4);
-            return "OID" + std::to_string(raw >> 22) + ":" + std::to_string(raw & 0x3FFFFF);
+            snprintf(text, sizeof text, "OID%u:%u", static_cast<unsigned>(raw >> 22), static_cast<unsigned>(raw & 0x3FFFFF));
+            return text;
         }
         default:
-            return "A" + std::to_string(tag) + ":" + Hex(p, n);
+            snprintf(text, sizeof text, "A%u:", static_cast<unsigned>(tag));
+            return Joined(text, Hex(p, n));
     }
 }
 
@@ -75,7 +89,9 @@ bool ReadOne(const uint8_t* data, size_t length, size_t* pos, std::vector<std::s
         tag = data[p++];
     }
     if (context && (lvt == 6 || lvt == 7)) {
-        tokens->push_back((lvt == 6 ? "{" : "}") + std::to_string(tag));
+        char text[8];
+        snprintf(text, sizeof text, "%c%u", lvt == 6 ? '{' : '}', static_cast<unsigned>(tag));
+        tokens->push_back(text);
         *pos = p;
         return true;
     }
@@ -91,7 +107,9 @@ bool ReadOne(const uint8_t* data, size_t length, size_t* pos, std::vector<std::s
     const size_t content = (!context && tag == 1) ? 0 : lvt;
     if (content > length - p) return false;
     if (context) {
-        tokens->push_back("[" + std::to_string(tag) + "]" + Hex(data + p, content));
+        char text[8];
+        snprintf(text, sizeof text, "[%u]", static_cast<unsigned>(tag));
+        tokens->push_back(Joined(text, Hex(data + p, content)));
     } else {
         tokens->push_back(Application(tag, lvt, data + p, content));
     }
