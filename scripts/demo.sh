@@ -67,6 +67,9 @@ site=(
 pids=()
 StopSims() {
   local p
+  # Also the shell's own jobs: a stop that lands between starting a simulator
+  # and noting its process id must not leave it behind.
+  pids+=($(jobs -p))
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do
     # Bounded: a simulator that ignores SIGTERM for 3 s gets SIGKILL.

@@ -15,8 +15,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
 
-# Simulators of this run, by their binary and the demo's addresses.
-Leftovers() { pgrep -f "^$build/tarnwick-sim --device [0-9]+@127\.0\.0\.[234] .*--config $src/examples/" || true; }
+# The demo's port in this test: other tests running beside it (the dialog's
+# demo among them) start simulators on the same addresses, so a port of its
+# own tells this test's simulators apart.
+export BACNET_IP_PORT=47871
+# Simulators of this run, by their binary, the demo's addresses and port.
+Leftovers() { pgrep -f "^$build/tarnwick-sim --device [0-9]+@127\.0\.0\.[234] .*--port $BACNET_IP_PORT" || true; }
 
 # 1. The whole demo, under a bound.
 unshare -rn bash -c 'ip link set lo up && exec timeout -k 5 120 bash "$1/scripts/demo.sh" --build "$2" --out "$3"' \
@@ -41,7 +45,7 @@ for stop in INT:0.3 INT:1.5 INT:3 TERM:2; do
     for _ in $(seq 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$demo" 2>/dev/null && { echo "demo still running 10 s after the signal"; exit 3; }
     wait "$demo"; echo "demo status $?"
-    left=$(pgrep -f "tarnwick-sim --device [0-9]+@127\.0\.0\.[234]")
+    left=$(pgrep -f "tarnwick-sim --device [0-9]+@127\.0\.0\.[234] .*--port $BACNET_IP_PORT")
     [ -z "$left" ] || { echo "left running: $left"; exit 4; }' \
     _ "$src" "$build" "$work/stop-${stop#*:}" "$stop" >"$work/stop.log" 2>&1
   rc=$?
