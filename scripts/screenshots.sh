@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Pictures the dialog under Xvfb: `tarnwick-gui --screenshots` runs the demo
-# (two simulated controllers on loopback) and saves the dialog after
+# (three simulated controllers on loopback) and saves the dialog after
 # start-up, after Find Devices, after Get Info and during Set Config into
 # docs/screenshots/. As root it runs in a private network namespace of its
 # own, so that nothing else on the host hears its broadcasts.
