@@ -35,44 +35,22 @@ void HandleOtherService(const uint8_t* data, size_t len, const bacnet::BacAddres
 
 void HandleWriteProperty(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                          const bacnet::ConfirmedRequestHeader& header) {
-    uint32_t type = 0;
-    uint32_t instance = 0;
-    uint32_t property = 0;
-    uint32_t index = bacnet::kNoArrayIndex;
-    uint32_t priority = 0;
-    size_t pos = 0;
-    size_t values = 0;
-    size_t values_end = 0;
-    uint8_t reject = 0;
-    if (len == 0) {
-        reject = kRejectMissingRequiredParameter;
-    } else if (!bacnet::ReadContextObjectId(data, len, &pos, 0, &type, &instance) ||
-               !bacnet::ReadContextUnsigned(data, len, &pos, 1, &property)) {
-        reject = kRejectInvalidTag;
-    } else {
-        bacnet::ReadContextUnsigned(data, len, &pos, 2, &index);
-        bool opened = bacnet::ReadOpeningTag(data, len, &pos, 3);
-        values = pos;
-        if (!opened || !FindClosingTag(data, len, &pos, 3, &values_end)) {
-            reject = kRejectInvalidTag;
-        } else {
-            bacnet::ReadContextUnsigned(data, len, &pos, 4, &priority);
-            if (pos != len) reject = kRejectTooManyArguments;
-        }
-    }
+    WritePropertyRequest w;
+    const uint8_t reject = DecodeWritePropertyRequest(data, len, &w);
+    uint32_t instance = w.instance;
     bool answered = TakeAnswerTurn(true);
     if (RefuseUnusableRequest("WriteProperty", answered, header, reject, src)) return;
     uint32_t error_class = 0;
     uint32_t error_code = 0;
-    bool ok = !answered || WriteObjectProperty(type, instance, property, index, data + values, values_end - values,
-                                               &error_class, &error_code);
-    ObjectExists(type, &instance);
+    bool ok = !answered || WriteObjectProperty(w.type, instance, w.property, w.index, data + w.values,
+                                               w.values_end - w.values, &error_class, &error_code);
+    ObjectExists(w.type, &instance);
     char name[64];
-    PropertyText(property, index, name, sizeof name);
+    PropertyText(w.property, w.index, name, sizeof name);
     if (ok) {
-        LogRequest(answered, "WriteProperty %s %u %s", ObjectTypeText(type), instance, name);
+        LogRequest(answered, "WriteProperty %s %u %s", ObjectTypeText(w.type), instance, name);
     } else {
-        LogRequest(answered, "WriteProperty %s %u %s refused, error %u:%u", ObjectTypeText(type), instance, name,
+        LogRequest(answered, "WriteProperty %s %u %s refused, error %u:%u", ObjectTypeText(w.type), instance, name,
                    error_class, error_code);
     }
     if (!answered) return;

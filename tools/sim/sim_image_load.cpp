@@ -79,24 +79,12 @@ bool StoreBlockWrite(const uint8_t* data, size_t len) {
 }
 
 bool ApplyWriteProperty(const uint8_t* data, size_t len) {
-    uint32_t type = 0;
-    uint32_t instance = 0;
-    uint32_t property = 0;
-    uint32_t index = bacnet::kNoArrayIndex;
-    size_t pos = 0;
-    size_t values_end = 0;
-    if (!bacnet::ReadContextObjectId(data, len, &pos, 0, &type, &instance) ||
-        !bacnet::ReadContextUnsigned(data, len, &pos, 1, &property)) {
-        return false;
-    }
-    bacnet::ReadContextUnsigned(data, len, &pos, 2, &index);
-    if (!bacnet::ReadOpeningTag(data, len, &pos, 3)) return false;
-    const size_t values = pos;
-    if (!FindClosingTag(data, len, &pos, 3, &values_end)) return false;
+    WritePropertyRequest w;
+    if (DecodeWritePropertyRequest(data, len, &w) != 0) return false;
     uint32_t error_class = 0;
     uint32_t error_code = 0;
-    return WriteObjectProperty(type, instance, property, index, data + values, values_end - values, &error_class,
-                               &error_code);
+    return WriteObjectProperty(w.type, w.instance, w.property, w.index, data + w.values, w.values_end - w.values,
+                               &error_class, &error_code);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "bacnet/limits.h"
 #include "bacnet/npdu.h"
 #include "bacnet/reply_codec.h"
+#include "bacnet/tagged_fields.h"
 #include "sim_device.h"
 #include "sim_property.h"
 
@@ -153,6 +154,22 @@ bool RefuseUnusableRequest(const char* service, bool answered, const bacnet::Con
         SendReject(src, header.invoke_id, reject_reason);
     }
     return true;
+}
+
+uint8_t DecodeWritePropertyRequest(const uint8_t* data, size_t len, WritePropertyRequest* r) {
+    *r = WritePropertyRequest{};
+    if (len == 0) return kRejectMissingRequiredParameter;
+    size_t pos = 0;
+    if (!bacnet::ReadContextObjectId(data, len, &pos, 0, &r->type, &r->instance) ||
+        !bacnet::ReadContextUnsigned(data, len, &pos, 1, &r->property)) {
+        return kRejectInvalidTag;
+    }
+    bacnet::ReadContextUnsigned(data, len, &pos, 2, &r->index);
+    bool opened = bacnet::ReadOpeningTag(data, len, &pos, 3);
+    r->values = pos;
+    if (!opened || !FindClosingTag(data, len, &pos, 3, &r->values_end)) return kRejectInvalidTag;
+    bacnet::ReadContextUnsigned(data, len, &pos, 4, &r->priority);
+    return pos == len ? 0 : kRejectTooManyArguments;
 }
 
 }  // namespace tw::sim

@@ -7,6 +7,7 @@
 
 #include "bacnet/bac_address.h"
 #include "bacnet/handler_tables.h"
+#include "bacnet/limits.h"
 
 namespace tw::sim {
 
@@ -52,5 +53,18 @@ void BroadcastIAm();
 // Walks the tagged values at in[*pos] up to the closing tag `tag` of the
 // same level; true with *end at that closing tag and *pos behind it.
 bool FindClosingTag(const uint8_t* in, size_t len, size_t* pos, uint8_t tag, size_t* end);
+
+// A WriteProperty request's fields; the values are data[values, values_end).
+struct WritePropertyRequest {
+    uint32_t type = 0;
+    uint32_t instance = 0;
+    uint32_t property = 0;
+    uint32_t index = bacnet::kNoArrayIndex;
+    uint32_t priority = 0;
+    size_t values = 0;
+    size_t values_end = 0;
+};
+// 0 for a usable request, else the Reject reason it gets.
+uint8_t DecodeWritePropertyRequest(const uint8_t* data, size_t len, WritePropertyRequest* r);
 
 }  // namespace tw::sim
