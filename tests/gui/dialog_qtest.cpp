@@ -328,6 +328,16 @@ private slots:
         slow.Stop();
     }
 
+    // Last but one: the controllers go away, and a new search empties the
+    // list and disables the device buttons again.
+    void searchWithNothingAnsweringDisablesTheDeviceButtons() {
+        QCOMPARE(sims_.Stop(), 0);
+        dlg_->FindButton()->click();
+        QCOMPARE(dlg_->DeviceList()->count(), 0);
+        for (QPushButton* b : DeviceButtons()) QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        QVERIFY(dlg_->FindButton()->isEnabled());
+    }
+
     void quitClosesTheDialog() {
         QVERIFY(dlg_->isVisible());
         dlg_->QuitButton()->click();
