@@ -28,19 +28,18 @@ LoadedRecords Load(const char* name) {
     std::string path = std::string(TW_SOURCE_DIR) + "/examples/" + name;
     FILE* f = fopen(path.c_str(), "rb");
     if (f == nullptr) return out;
-    command::ResetCommandState();
-    config::ResetReader();
-    command::g.ConfigTextFile = f;
-    for (int type = 0; type != config::kBlockEnd && !command::g.CommandError;
-         type = config::NextBlockType(command::g.ControllerType, type)) {
-        for (int32_t i = 0; i <= config::LastBlockIndex(command::g.ControllerType, type); ++i) {
-            if (config::ReadSection(type, static_cast<uint8_t>(i)) == nullptr) break;
+    config::ResetReader(ctx);
+    ctx.ConfigTextFile = f;
+    for (int type = 0; type != config::kBlockEnd && !ctx.CommandError;
+         type = config::NextBlockType(ctx.ControllerType, type)) {
+        for (int32_t i = 0; i <= config::LastBlockIndex(ctx.ControllerType, type); ++i) {
+            if (config::ReadSection(ctx, type, static_cast<uint8_t>(i)) == nullptr) break;
         }
     }
-    out.ok = !command::g.CommandError;
+    out.ok = !ctx.CommandError;
     out.records = config::sections;
-    out.controller_type = command::g.ControllerType;
-    command::g.ConfigTextFile = nullptr;
+    out.controller_type = ctx.ControllerType;
+    ctx.ConfigTextFile = nullptr;
     fclose(f);
     return out;
 }
@@ -66,12 +65,12 @@ void BM_EncodeBlock(benchmark::State& state) {
         state.SkipWithError("example did not read");
         return;
     }
-    command::g.ControllerType = src.controller_type;
+    ctx.ControllerType = src.controller_type;
     const void* record = RecordOf(src.records, type);
     uint8_t out[1476];
     size_t len = 0;
     for (auto _ : state) {
-        len = config::EncodeBlock(type, 0, record, out, sizeof out);
+        len = config::EncodeBlock(ctx, type, 0, record, out, sizeof out);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }

@@ -1,5 +1,5 @@
 // Feeds arbitrary blocks, as a device could send them in a read reply,
-// through the private-transfer reply handler and the printer. No input may
+// through the private-transfer reply handler and the ctx.printer. No input may
 // make them read past the block or write past a field.
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tw;
     static FILE* sink = fopen("/dev/null", "wb");
     if (size < 3) return 0;
-    command::g.ConfigTextFile = sink;
-    command::g.CommandMode = command::Mode::kRead;
-    command::g.CommandError = 0;
+    ctx.ConfigTextFile = sink;
+    ctx.CommandMode = command::Mode::kRead;
+    ctx.CommandError = 0;
     // First octet: the controller type the meters are decoded by; the rest a
     // whole ACK's service data, or a bare block when the second octet is odd.
-    command::g.ControllerType = data[0] % 12;
+    ctx.ControllerType = data[0] % 12;
     std::vector<uint8_t> body(data + 2, data + size);  // exact size: overreads are caught
     if (data[1] & 1) {
-        transfer::PrintBlock(static_cast<uint8_t>(data[1] >> 1 & 7), static_cast<uint8_t>(data[1] >> 4), body.data(),
-                             body.size());
+        transfer::PrintBlock(ctx, static_cast<uint8_t>(data[1] >> 1 & 7), static_cast<uint8_t>(data[1] >> 4),
+                             body.data(), body.size());
     } else {
         bacnet::BacAddress src;
         bacnet::ComplexAckHeader header;
         transfer::HandlePrivateTransferAck(body.data(), body.size(), src, header);
     }
-    command::g.ConfigTextFile = nullptr;
+    ctx.ConfigTextFile = nullptr;
     return 0;
 }

@@ -7,27 +7,35 @@
 #include "app/dialog_view.h"
 
 namespace tw::app {
+struct Command;
+}
+
+namespace tw::command {
+struct CommandState;
+}
+
+namespace tw::app {
 
 // `base_path` is the file path without extension; the command opens
 // base_path + ".txt" and, for Make HEX, base_path + ".hex". The caller sets
 // CommandMode, ImageKind and, for the network commands, TargetDevice.
 // Returns true on success; false when the command failed (CommandError set).
-bool RunFileCommand(const char* base_path);
+bool RunFileCommand(Command& ctx, const char* base_path);
 
 // RunFileCommand in two steps, so that nothing goes on the network before the
 // files are known to be good. PrepareFileCommand opens the files (Get Config:
 // the temporary output beside BASE.txt) and, for Set Config, reads the whole
 // file through Check Config; false with the status set (files closed).
-bool PrepareFileCommand(const char* base_path);
+bool PrepareFileCommand(Command& ctx, const char* base_path);
 // Runs the prepared command and closes its files: the output replaces its
 // target only on success. Returns as RunFileCommand.
-bool RunPreparedFileCommand();
+bool RunPreparedFileCommand(Command& ctx);
 // Closes the prepared command's files without running it (output removed).
-void AbandonFileCommand();
+void AbandonFileCommand(command::CommandState& ctx);
 
 // Where the network commands report "block k of n" (nullptr: nowhere).
-void SetProgressSink(ProgressSink* sink);
-ProgressSink* CurrentProgressSink();
+void SetProgressSink(Command& ctx, ProgressSink* sink);
+ProgressSink* CurrentProgressSink(Command& ctx);
 
 // Number of configuration blocks of a controller model (33, 41 or 96).
 int BlockCount(int32_t controller_type);

@@ -203,6 +203,4 @@ struct SectionRecords {
     ModbusPointConfig modbus_point;
 };
 
-extern SectionRecords sections;
-
 }  // namespace tw::config

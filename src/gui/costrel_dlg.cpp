@@ -63,7 +63,6 @@ COstrelDlg::COstrelDlg(QWidget* parent) : QDialog(parent) {
 
 COstrelDlg::~COstrelDlg() {
     if (pump_installed_) app::InstallEventPump(nullptr);
-    if (app::CurrentProgressSink() == this) app::SetProgressSink(nullptr);
 }
 
 void COstrelDlg::BuildControls() {
@@ -136,9 +135,12 @@ void COstrelDlg::BuildControls() {
     for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i) setTabOrder(order[i - 1], order[i]);
     find_->setFocus();
 
-    connect(find_, &QPushButton::clicked, this, [this] { RunCommand(true, [this] { app::PressFindDevices(*this); }); });
-    connect(get_info_, &QPushButton::clicked, this, [this] { RunCommand(false, [this] { app::PressGetInfo(*this); }); });
-    connect(set_time_, &QPushButton::clicked, this, [this] { RunCommand(false, [this] { app::PressSetTime(*this); }); });
+    connect(find_, &QPushButton::clicked, this,
+            [this] { RunCommand(true, [this](app::Command& cmd) { app::PressFindDevices(cmd, *this); }); });
+    connect(get_info_, &QPushButton::clicked, this,
+            [this] { RunCommand(false, [this](app::Command& cmd) { app::PressGetInfo(cmd, *this); }); });
+    connect(set_time_, &QPushButton::clicked, this,
+            [this] { RunCommand(false, [this](app::Command& cmd) { app::PressSetTime(cmd, *this); }); });
     connect(check_config_, &QPushButton::clicked, this, [this] { FileCommand(app::FileCommand::kCheckConfig); });
     connect(make_hex_, &QPushButton::clicked, this, [this] { FileCommand(app::FileCommand::kMakeHex); });
     connect(set_config_, &QPushButton::clicked, this, [this] { FileCommand(app::FileCommand::kSetConfig); });
@@ -158,11 +160,11 @@ void COstrelDlg::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllE
 
 void COstrelDlg::FileCommand(app::FileCommand command) {
     const bool network = app::InfoOf(command).needs_device;
-    RunCommand(network, [this, command] { app::PressFileCommand(command, *this); });
+    RunCommand(network, [this, command](app::Command& cmd) { app::PressFileCommand(cmd, command, *this); });
 }
 
-template <typename Command>
-void COstrelDlg::RunCommand(bool progress, Command command) {
+template <typename Press>
+void COstrelDlg::RunCommand(bool progress, Press press) {
     if (running_) return;
     running_ = true;
     QWidget* focus = focusWidget();
@@ -174,15 +176,16 @@ void COstrelDlg::RunCommand(bool progress, Command command) {
     progress_what_.clear();
     progress_->reset();
     progress_->setVisible(progress);
-    if (progress) app::SetProgressSink(this);
+    command_ = app::NextCommand(command_.get());
+    if (progress) app::SetProgressSink(*command_, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
 
-    command();
+    press(*command_);
 
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
-    if (progress) app::SetProgressSink(nullptr);
+    app::SetProgressSink(*command_, nullptr);
     stop_->hide();
     progress_->hide();
     for (QWidget* w : controls) w->setEnabled(true);

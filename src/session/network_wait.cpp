@@ -26,7 +26,12 @@ bool IsIAm(const uint8_t* pdu, uint16_t len) {
     if (offset <= 0 || info.network_layer_message || static_cast<size_t>(offset) + 2 > len) return false;
     return pdu[offset] == bacnet::kPduUnconfirmedRequest && pdu[offset + 1] == bacnet::kServiceIAm;
 }
+// The command whose wait hands datagrams to the stack, for the reply
+// handlers (HandlerContext).
+command::CommandState* handler_context = nullptr;
 }  // namespace
+
+command::CommandState& HandlerContext() { return *handler_context; }
 
 void AdvanceTransactionTimers(uint64_t* previous_second) {
     uint64_t now = bacnet::NowMs() / 1000;
@@ -37,15 +42,16 @@ void AdvanceTransactionTimers(uint64_t* previous_second) {
     }
 }
 
-bool ReceiveAndProcess(uint32_t timeout_ms) {
+bool ReceiveAndProcess(command::CommandState& ctx, uint32_t timeout_ms) {
     bacnet::BacAddress src;
     uint16_t n = bacnet::DatalinkReceive(&src, receive_buffer.octets, timeout_ms);
     if (n == 0) return false;
+    handler_context = &ctx;
     bacnet::ProcessReceivedPdu(src, receive_buffer.octets, n);
     return true;
 }
 
-void DrainSocket(uint32_t duration_ms) {
+void DrainSocket(command::CommandState& ctx, uint32_t duration_ms) {
     const uint64_t start = bacnet::NowMs();
     bacnet::BacAddress src;
     for (int i = 0; i < kMaxDatagramsPerWait && !command::stop_requested; ++i) {
@@ -53,7 +59,9 @@ void DrainSocket(uint32_t duration_ms) {
         if (elapsed >= duration_ms) return;
         const uint32_t left = static_cast<uint32_t>(duration_ms - elapsed);
         const uint16_t n = bacnet::DatalinkReceive(&src, receive_buffer.octets, left);
-        if (n != 0 && IsIAm(receive_buffer.octets, n)) bacnet::ProcessReceivedPdu(src, receive_buffer.octets, n);
+        if (n == 0 || !IsIAm(receive_buffer.octets, n)) continue;
+        handler_context = &ctx;
+        bacnet::ProcessReceivedPdu(src, receive_buffer.octets, n);
     }
 }
 

@@ -4,10 +4,6 @@
 
 namespace tw::transfer {
 
-PrinterState printer;
-
-void ResetPrinterState() { printer = PrinterState{}; }
-
 namespace {
 
 uint8_t TakeUnsigned8(BlockValues* v) { return static_cast<uint8_t>(TakeUnsigned(v)); }

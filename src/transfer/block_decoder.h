@@ -21,11 +21,6 @@ struct PrinterState {
     config::ModbusPointConfig modbus_point;
 };
 
-extern PrinterState printer;
-
-// All records back to zeros (as at program start).
-void ResetPrinterState();
-
 // Each fills *out from the reader's values and returns true, or false when a
 // value is missing or carries another tag; *out is then not to be used.
 bool DecodeGeneral(BlockValues* v, config::GeneralConfig* out);

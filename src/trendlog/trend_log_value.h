@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bacnet/bacnet_types.h"
+#include "trendlog/trend_log_config.h"
 
 namespace tw::trendlog {
 
@@ -22,6 +23,6 @@ struct TrendLogValueList {
 // property that a trend log does not carry (the list is then empty).
 // Property 10000 has no setting of its own: it is written with a Boolean
 // equal to StopWhenFull, the value the controller has always been sent.
-size_t BuildTrendLogValue(uint32_t property, TrendLogValueList* list);
+size_t BuildTrendLogValue(const TrendLogConfig& t, uint32_t property, TrendLogValueList* list);
 
 }  // namespace tw::trendlog

@@ -70,36 +70,36 @@ TEST(BasePath, IsTheTextBeforeTheLastDotOfTheFileName) {
 }
 
 TEST(RunFileCommand, MissingTextFileNamesTheFullPathAndCreatesNoImage) {
+    app::Command ctx;
     test::TempDir dir;
-    command::ResetCommandState();
-    command::g.CommandMode = command::Mode::kOffline;
-    command::g.ImageKind = command::Image::kHex;
+    ctx.CommandMode = command::Mode::kOffline;
+    ctx.ImageKind = command::Image::kHex;
     std::string base = dir.File("absent");
-    EXPECT_FALSE(RunFileCommand(base.c_str()));
-    EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for input.");
-    EXPECT_TRUE(test::Failed());
+    EXPECT_FALSE(RunFileCommand(ctx, base.c_str()));
+    EXPECT_EQ(test::Status(ctx), "Unable to open file " + base + ".txt for input.");
+    EXPECT_TRUE(test::Failed(ctx));
     EXPECT_FALSE(std::filesystem::exists(base + ".hex"));
 }
 
 TEST(RunFileCommand, UnwritableImageIsReported) {
+    app::Command ctx;
     test::TempDir dir;
     test::WriteFile(dir.File("site.txt"), "Controller Type : QTR-5100\n");
     std::filesystem::create_directory(dir.File("site.hex"));  // a folder cannot be opened as a file
-    command::ResetCommandState();
-    command::g.CommandMode = command::Mode::kOffline;
-    command::g.ImageKind = command::Image::kHex;
+    ctx.CommandMode = command::Mode::kOffline;
+    ctx.ImageKind = command::Image::kHex;
     std::string base = dir.File("site");
-    EXPECT_FALSE(RunFileCommand(base.c_str()));
-    EXPECT_EQ(test::Status(), "Unable to open file " + base + ".hex for hex output.");
+    EXPECT_FALSE(RunFileCommand(ctx, base.c_str()));
+    EXPECT_EQ(test::Status(ctx), "Unable to open file " + base + ".hex for hex output.");
 }
 
 TEST(RunFileCommand, UnwritableTextFileForGetConfig) {
+    app::Command ctx;
     test::TempDir dir;
-    command::ResetCommandState();
-    command::g.CommandMode = command::Mode::kRead;
+    ctx.CommandMode = command::Mode::kRead;
     std::string base = dir.File("no/such/folder/site");
-    EXPECT_FALSE(RunFileCommand(base.c_str()));
-    EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for output.");
+    EXPECT_FALSE(RunFileCommand(ctx, base.c_str()));
+    EXPECT_EQ(test::Status(ctx), "Unable to open file " + base + ".txt for output.");
 }
 
 // The device answers a block request with an acknowledgement of another
@@ -117,6 +117,7 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
+        app::Command ctx;
         bacnet::InstallFakeSockets();
         bacnet::FakeSockets().adapters.push_back(
             {bacnet::ParseDottedAddress("127.0.0.1"), bacnet::ParseDottedAddress("255.0.0.0"), true, true});
@@ -126,9 +127,8 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
         RegisterHandlers();
         bacnet::datalink.port = port;
         ASSERT_TRUE(bacnet::DatalinkInit("127.0.0.1"));
-        command::ResetCommandState();
-        config::ResetReader();
-        command::g.CommandMode = c.mode;
+        config::ResetReader(ctx);
+        ctx.CommandMode = c.mode;
 
         const uint8_t id = bacnet::NextInvokeId();
         const uint8_t request[] = {0x01, 0x04, 0x00, 0x05, id, 0x12};
@@ -141,8 +141,8 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
         bacnet::FakeQueueDatagram(device, port, frame, n);
 
         uint64_t second = bacnet::NowMs() / 1000;
-        EXPECT_EQ(transfer::NetworkTurn(id, &second), transfer::TurnResult::kFailed);
-        EXPECT_EQ(test::Status(), c.status);
+        EXPECT_EQ(transfer::NetworkTurn(ctx, id, &second), transfer::TurnResult::kFailed);
+        EXPECT_EQ(test::Status(ctx), c.status);
         bacnet::DatalinkCleanup();
         bacnet::ResetHandlerTables();
         bacnet::RemoveFakeSockets();

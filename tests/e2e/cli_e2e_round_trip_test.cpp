@@ -56,11 +56,12 @@ std::string RandomImage(uint32_t seed, uint16_t model) {
     r.FixLayout(0);
     std::string image;
     uint8_t apdu[bacnet::kMaxApdu];
+    command::CommandState encoder;  // a fresh command: no controller type
     for (int type = 0; type < config::kBlockEnd; type = config::NextBlockType(model, type)) {
         for (int32_t index = 0; index <= config::LastBlockIndex(model, type); ++index) {
             test::ValueOctets block;
             for (int tries = 0; tries < 8 && block.empty(); ++tries) {
-                block = r.Block(type, static_cast<uint8_t>(index), model);
+                block = r.Block(encoder, type, static_cast<uint8_t>(index), model);
             }
             bacnet::PrivateTransferData data;
             data.vendor_id = kVendor;

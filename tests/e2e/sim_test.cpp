@@ -216,12 +216,12 @@ Bytes BlockOfImageLine(const Bytes& apdu) {
 }
 
 // A block as the encoder makes it from a section text.
-Bytes EncodeSection(const std::string& text, int type, uint8_t index) {
-    test::ConfigText config(text);
-    const void* record = config::ReadSection(type, index);
+Bytes EncodeSection(app::Command& ctx, const std::string& text, int type, uint8_t index) {
+    test::ConfigText config(ctx, text);
+    const void* record = config::ReadSection(ctx, type, index);
     if (record == nullptr) return {};
     Bytes block(bacnet::kMaxApdu);
-    block.resize(config::EncodeBlock(type, index, record, block.data(), block.size()));
+    block.resize(config::EncodeBlock(ctx, type, index, record, block.data(), block.size()));
     return block;
 }
 
@@ -234,6 +234,7 @@ const char kAnalogInput3[] =
 
 class SimTest : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
         if (test::SimBinary().empty()) GTEST_SKIP() << "tarnwick-sim is not built in " << TW_BINARY_DIR;
         // Without a namespace of its own the test stays on its own aliases and port.
@@ -468,8 +469,8 @@ TEST_F(SimTest, OverLongObjectListIsAbortedLikeARealController) {
 
 TEST_F(SimTest, BlockWriteIsAcceptedAndReadBackIdentical) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM"}, {1201});
-    Bytes block = EncodeSection(kAnalogInput3, 1, 3);
-    ASSERT_FALSE(block.empty()) << command::g.StatusMessage;
+    Bytes block = EncodeSection(ctx, kAnalogInput3, 1, 3);
+    ASSERT_FALSE(block.empty()) << ctx.StatusMessage;
     EXPECT_EQ(WriteBlock(block), 0);
     EXPECT_EQ(ReadBlock(1, 3), block);
     // A block never written reads as the factory default of its slot.
@@ -484,9 +485,10 @@ TEST_F(SimTest, BlockWritesAreCheckedLikeAController) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM"}, {1201});
     // The optional keys at its end need the next section's header to stop at.
     Bytes general = EncodeSection(
-        "Controller Type : QTR-5100\nTrend Log Groups : 0\nTrend Logs : 8\nFTP : DISABLED\nAnalog Input: 0\n", 0, 0);
-    ASSERT_FALSE(general.empty()) << command::g.StatusMessage;
-    Bytes analog = EncodeSection(kAnalogInput3, 1, 3);
+        ctx, "Controller Type : QTR-5100\nTrend Log Groups : 0\nTrend Logs : 8\nFTP : DISABLED\nAnalog Input: 0\n", 0,
+        0);
+    ASSERT_FALSE(general.empty()) << ctx.StatusMessage;
+    Bytes analog = EncodeSection(ctx, kAnalogInput3, 1, 3);
     Bytes index8 = analog;
     index8[3] = 8;
     Bytes version1 = analog;
@@ -512,7 +514,7 @@ TEST_F(SimTest, BlockWritesAreCheckedLikeAController) {
 
 TEST_F(SimTest, WriteResultFaultAnswersEveryBlockWrite) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM", "--write-result", "5"}, {1201});
-    Bytes block = EncodeSection(kAnalogInput3, 1, 3);
+    Bytes block = EncodeSection(ctx, kAnalogInput3, 1, 3);
     EXPECT_EQ(WriteBlock(block), 5);
     EXPECT_NE(ReadBlock(1, 3), block);
 }

@@ -41,10 +41,10 @@ const uint16_t kModels[] = {command::kQtr5100, command::kQtr5100WM, command::kQt
                             command::kQtr5100SPMM};
 
 // The section that `block` prints, with the warnings it gives.
-std::string PrintOne(const std::vector<uint8_t>& block) {
-    test::PrinterOutput out;
+std::string PrintOne(TransferState& ctx, const std::vector<uint8_t>& block) {
+    test::PrinterOutput out(ctx);
     warnings.clear();
-    test::PrintEncoded(block);
+    test::PrintEncoded(ctx, block);
     return out.Text();
 }
 
@@ -55,20 +55,20 @@ bool Named(const std::string& key) {
     return false;
 }
 
-void CheckRoundTrip(uint32_t seed, uint16_t model, int type) {
+void CheckRoundTrip(TransferState& ctx, uint32_t seed, uint16_t model, int type) {
     test::RandomContents r(seed * 131u + static_cast<uint32_t>(type) * 7u + model);
     const uint8_t index = static_cast<uint8_t>(type == config::kBlockGeneral ? 0 : r.Pick(8));
-    const std::vector<uint8_t> block = r.Block(type, index, model);
+    const std::vector<uint8_t> block = r.Block(ctx, type, index, model);
     if (block.empty()) return;  // a record the encoder refuses never reaches a device
-    const std::string text = PrintOne(block);
+    const std::string text = PrintOne(ctx, block);
     ASSERT_FALSE(text.empty());
 
-    test::ConfigText file(text + "Trend Log : 0\n");
-    command::g.ControllerType = model;
-    const void* record = config::ReadSection(type, index);
-    ASSERT_NE(record, nullptr) << "the file does not check: " << test::Status() << "\n" << text;
+    test::ConfigText file(ctx, text + "Trend Log : 0\n");
+    ctx.ControllerType = model;
+    const void* record = config::ReadSection(ctx, type, index);
+    ASSERT_NE(record, nullptr) << "the file does not check: " << test::Status(ctx) << "\n" << text;
     const std::vector<std::string> before = test::WalkTags(block);
-    const std::vector<std::string> after = test::WalkTags(test::EncodeRecord(type, index, record));
+    const std::vector<std::string> after = test::WalkTags(test::EncodeRecord(ctx, type, index, record));
 
     BlockFieldNames names;
     size_t tail = 0;
@@ -86,12 +86,9 @@ void CheckRoundTrip(uint32_t seed, uint16_t model, int type) {
 
 class BlockRoundTrip : public ::testing::Test {
 protected:
-    void SetUp() override {
-        command::ResetCommandState();
-        ResetPrinterState();
-        command::SetLossHook(Collect);
-    }
-    void TearDown() override { command::SetLossHook(nullptr); }
+    app::Command ctx;
+    void SetUp() override { command::SetLossHook(ctx, Collect); }
+    void TearDown() override { command::SetLossHook(ctx, nullptr); }
 };
 
 // Blocks as controllers were found to hold them: each prints a section that
@@ -119,22 +116,22 @@ TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
     mode.write_priority = 16;
     mode.point_flags = 1u << 10;
     const Case cases[] = {
-        {"time synchronisation without servers", config::kBlockGeneral, test::EncodeRecord(0, 0, &synch),
+        {"time synchronisation without servers", config::kBlockGeneral, test::EncodeRecord(ctx, 0, 0, &synch),
          "Time Synch  : Enabled\r\nServer 1    : \r\nServer 2    : \r\nServer 3    : \r\n", nullptr},
-        {"units without a name", config::kBlockAnalogInput, test::EncodeRecord(1, 2, &units),
+        {"units without a name", config::kBlockAnalogInput, test::EncodeRecord(ctx, 1, 2, &units),
          "  Units       : 300\r\n", nullptr},
-        {"an unknown Modbus mode", config::kBlockModbusPoint, test::EncodeRecord(6, 4, &mode),
+        {"an unknown Modbus mode", config::kBlockModbusPoint, test::EncodeRecord(ctx, 6, 4, &mode),
          "  Mode         : Command\r\n", "Mode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        command::g.ControllerType = command::kQtr5100;
-        printer.general.controller_type = command::kQtr5100;
-        const std::string text = PrintOne(c.block);
+        ctx.ControllerType = command::kQtr5100;
+        ctx.printer.general.controller_type = command::kQtr5100;
+        const std::string text = PrintOne(ctx, c.block);
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
-        test::ConfigText file(text + "Trend Log : 0\n");
+        test::ConfigText file(ctx, text + "Trend Log : 0\n");
         const uint8_t index = static_cast<uint8_t>(test::WalkTags(c.block).at(1).substr(1).front() - '0');
-        EXPECT_NE(config::ReadSection(c.type, index), nullptr) << test::Status() << "\n" << text;
+        EXPECT_NE(config::ReadSection(ctx, c.type, index), nullptr) << test::Status(ctx) << "\n" << text;
         if (c.named_key == nullptr) {
             EXPECT_TRUE(warnings.empty()) << warnings.front();
         } else {
@@ -148,16 +145,15 @@ TEST_F(BlockRoundTrip, RandomBlocksOfEveryTypeAndModelReadBackOrNameEachDifferen
     for (uint32_t s = 0; s < SeedCount(); ++s) seeds.push_back(1000 + s);
     for (uint16_t model : kModels) {
         for (uint32_t seed : seeds) {
-            command::ResetCommandState();
-            command::g.ControllerType = model;
-            printer.general.controller_type = model;
+            ctx.ControllerType = model;
+            ctx.printer.general.controller_type = model;
             for (int type = config::kBlockGeneral; type <= config::kBlockModbusPoint; ++type) {
                 SCOPED_TRACE("model " + std::to_string(model) + " seed " + std::to_string(seed) + " type " +
                              std::to_string(type));
-                CheckRoundTrip(seed, model, type);
+                CheckRoundTrip(ctx, seed, model, type);
                 if ((HasFatalFailure() || HasFailure()) && getenv("TW_ROUND_TRIP_ALL") == nullptr) return;
                 // The general block just printed sets the meters' model again.
-                printer.general.controller_type = model;
+                ctx.printer.general.controller_type = model;
             }
         }
     }

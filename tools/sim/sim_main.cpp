@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "command/command_state.h"
+#include "config/config_state.h"
 #include "sim_blocks.h"
 #include "sim_options.h"
 #include "sim_run.h"
@@ -33,6 +35,9 @@ bool ChoosePort(const SimOptions& o, uint16_t* port) {
 // Model and trend logs from the options and the --config file; the blocks
 // from the factory configuration, then from the file.
 bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
+    // The simulator's own reading of configuration texts (~70 KB: not on the stack).
+    auto reading_state = std::make_unique<tw::config::ConfigState>();
+    tw::config::ConfigState& reading = *reading_state;
     int32_t model = o.model;
     int64_t trend_logs = o.trend_logs;
     FILE* file = nullptr;
@@ -44,8 +49,8 @@ bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
         }
         int32_t file_model = 0;
         uint32_t file_trend_logs = 0;
-        if (!ReadConfigModel(file, &file_model, &file_trend_logs)) {
-            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);
+        if (!ReadConfigModel(reading, file, &file_model, &file_trend_logs)) {
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, reading.StatusMessage);
             fclose(file);
             return false;
         }
@@ -61,14 +66,14 @@ bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
     if (model < 0) model = tw::command::kQtr5100;
     if (trend_logs < 0) trend_logs = kDefaultTrendLogs;
 
-    bool ok = LoadDefaultBlocks(model, static_cast<uint32_t>(trend_logs));
-    if (!ok) fprintf(stderr, "tarnwick-sim: factory configuration: %s\n", tw::command::g.StatusMessage);
+    bool ok = LoadDefaultBlocks(reading, model, static_cast<uint32_t>(trend_logs));
+    if (!ok) fprintf(stderr, "tarnwick-sim: factory configuration: %s\n", reading.StatusMessage);
     if (ok && file != nullptr) {
-        ok = LoadBlocksFromText(file);
+        ok = LoadBlocksFromText(reading, file);
         if (!ok) {
-            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);
-        } else if (tw::command::g.StatusMessage[0] != '\0') {
-            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);  // a warning
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, reading.StatusMessage);
+        } else if (reading.StatusMessage[0] != '\0') {
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, reading.StatusMessage);  // a warning
         }
     }
     if (file != nullptr) fclose(file);
