@@ -60,8 +60,6 @@ struct DatalinkState {
     DatalinkSendHook send_hook = nullptr;
 };
 
-extern DatalinkState datalink;
-
 // Closes any open socket and returns to the state at program start.
 void ResetDatalink();
 
