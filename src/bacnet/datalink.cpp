@@ -16,14 +16,12 @@ namespace {
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 constexpr int kAddressInUse = 10048;
-bool cleanup_registered = false;
-bool socket_library_started = false;  // so that every startup meets one shutdown
-char startup_problem[256] = "";  // why the last DatalinkInit failed, for a face to show
 
 void NoteProblem(const char* what, uint32_t address, int code) {
     char text[16];
     FormatDottedAddress(address, text, sizeof text);
-    snprintf(startup_problem, sizeof startup_problem, "%s %s port %u: %s (error code %d)", what, text,
+    DatalinkStartup& startup = g_stack.datalink_startup;
+    snprintf(startup.problem, sizeof startup.problem, "%s %s port %u: %s (error code %d)", what, text,
              static_cast<unsigned>(PortToHost(g_stack.datalink.port)), SocketErrorText(code), code);
 }
 
@@ -68,7 +66,8 @@ void ComputeBroadcastAddress() {
 
 void PrintStartupFailure(const char* what) {
     int code = Sockets().last_error();
-    snprintf(startup_problem, sizeof startup_problem, "%s: %s (error code %d)", what, SocketErrorText(code), code);
+    DatalinkStartup& startup = g_stack.datalink_startup;
+    snprintf(startup.problem, sizeof startup.problem, "%s: %s (error code %d)", what, SocketErrorText(code), code);
     printf("%s\n error code: %i %s\n", what, code, SocketErrorText(code));
     fflush(stdout);
 }
@@ -155,20 +154,21 @@ void ResetDatalink() {
 
 bool DatalinkInit(const char* iface) {
     const SocketOps& ops = Sockets();
-    if (!socket_library_started) {
+    DatalinkStartup& startup = g_stack.datalink_startup;
+    if (!startup.socket_library_started) {
         if (!ops.startup()) {
             PrintStartupFailure("TCP/IP stack initialization failed");
             return false;
         }
-        socket_library_started = true;
+        startup.socket_library_started = true;
     }
-    if (!cleanup_registered) {
-        cleanup_registered = true;
+    if (!startup.cleanup_registered) {
+        startup.cleanup_registered = true;
         atexit(DatalinkCleanup);
     }
     CloseSocket(&g_stack.datalink.socket);
     CloseSocket(&g_stack.datalink.broadcast_socket);
-    startup_problem[0] = '\0';
+    startup.problem[0] = '\0';
 
     if (iface != nullptr) {
         if (g_stack.datalink.own_address == 0) {
@@ -176,7 +176,7 @@ bool DatalinkInit(const char* iface) {
             // Linux lets a socket bind to: refuse it rather than run on it.
             uint32_t address = ParseDottedAddress(iface);
             if (address == kAllOnes) {
-                snprintf(startup_problem, sizeof startup_problem, "BACNET_IFACE is not an IPv4 address: %s", iface);
+                snprintf(startup.problem, sizeof startup.problem, "BACNET_IFACE is not an IPv4 address: %s", iface);
                 fprintf(stderr, "bip: failed to bind to %s port %hu\n", iface,
                         static_cast<unsigned short>(PortToHost(g_stack.datalink.port)));
                 return false;
@@ -211,13 +211,13 @@ bool DatalinkInit(const char* iface) {
     return true;
 }
 
-const char* DatalinkStartupProblem() { return startup_problem; }
+const char* DatalinkStartupProblem() { return g_stack.datalink_startup.problem; }
 
 void DatalinkCleanup() {
     CloseSocket(&g_stack.datalink.socket);
     CloseSocket(&g_stack.datalink.broadcast_socket);
-    if (socket_library_started) {
-        socket_library_started = false;
+    if (g_stack.datalink_startup.socket_library_started) {
+        g_stack.datalink_startup.socket_library_started = false;
         Sockets().shutdown();
     }
 }
