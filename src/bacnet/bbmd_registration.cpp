@@ -47,7 +47,7 @@ void NoteBvlcResult(uint16_t code, uint32_t address, uint16_t port) {
 }
 
 bool AwaitRegistrationResult(uint32_t timeout_ms) {
-    static uint8_t buffer[kMaxMpdu];
+    uint8_t buffer[kMaxMpdu];
     const uint64_t start = NowMs();
     for (int turn = 0; turn < kMaxRegistrationTurns && g_stack.datalink.registration_pending; ++turn) {
         const uint64_t elapsed = NowMs() - start;

@@ -106,7 +106,7 @@ int Result(size_t written, PropertyReadError* error) {
 }
 
 int EncodeText(uint8_t* out, size_t cap, const char* text, PropertyReadError* error) {
-    static CharString s;
+    CharString s;
     CharStringSetText(&s, text);
     return Result(EncodeApplicationCharacterString(out, cap, s), error);
 }
@@ -159,7 +159,7 @@ int EncodeObjectList(uint32_t array_index, uint8_t* out, size_t cap, PropertyRea
 // Each bound device: its object identifier, network number and address
 // (the remote address when it has one, else the MAC).
 int EncodeAddressBindings(uint8_t* out, size_t cap, PropertyReadError* error) {
-    static OctetString address;
+    OctetString address;
     size_t n = 0;
     for (const AddressCacheEntry& e : g_stack.address_cache.entries) {
         if ((e.flags & kCacheInUse) == 0 || (e.flags & kCacheBindRequest) != 0) continue;
