@@ -16,6 +16,7 @@
 #include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/limits.h"
+#include "bacnet/stack_state.h"
 
 using namespace tw::bacnet;
 
@@ -28,9 +29,9 @@ void StartNode(bool duties) {
     InstallFakeSockets();
     FakeSockets().adapters = {{ParseDottedAddress("127.0.0.1"), ParseDottedAddress("255.0.0.0"), true, true},
                               {ParseDottedAddress("127.0.20.10"), ParseDottedAddress("255.255.255.0"), true, false}};
-    datalink.port = PortToNetwork(47808);
+    g_stack.datalink.port = PortToNetwork(47808);
     DatalinkInit("127.0.20.10");
-    datalink.bbmd_duties = duties;
+    g_stack.datalink.bbmd_duties = duties;
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     StartNode((data[0] & 1) != 0);
     ResetHandlerTables();
-    g_handlers.UnrecognizedServiceHandler = UnrecognizedServiceHandler;
+    g_stack.handlers.UnrecognizedServiceHandler = UnrecognizedServiceHandler;
 
     static const char* const kSenders[] = {"127.0.20.10", "127.0.21.5", "127.0.21.6", "127.0.30.1"};
     size_t pos = 1;

@@ -14,6 +14,7 @@
 #include "bacnet/local_device.h"
 #include "bacnet/private_transfer.h"
 #include "bacnet/read_access.h"
+#include "bacnet/stack_state.h"
 
 using namespace tw::bacnet;
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
         InitLocalDevice();
-        g_handlers.ConfirmedServiceTable[kServiceReadProperty] = HandleReadPropertyRequest;
+        g_stack.handlers.ConfirmedServiceTable[kServiceReadProperty] = HandleReadPropertyRequest;
         SetLocalClock(FixedClock);
         SetDatalinkSendHook(Discard);
         ready = true;

@@ -5,6 +5,7 @@
 
 #include "bacnet/platform_socket.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "command/command_state.h"
 #include "command/input_file.h"
 #include "command/output_file.h"
@@ -169,7 +170,7 @@ void RunSequence(Command& ctx, uint32_t* planned) {
     // A block that cannot be sent (device unbound, no invoke ID, request too
     // long) is tried again for as long as a silent device would be.
     const uint64_t unsent_limit_ms =
-        static_cast<uint64_t>(bacnet::stack_settings.ApduTimeout) * (bacnet::stack_settings.ApduRetries + 1u);
+        static_cast<uint64_t>(bacnet::g_stack.settings.ApduTimeout) * (bacnet::g_stack.settings.ApduRetries + 1u);
     uint64_t unsent_since_ms = 0;
 
     int blocks_done = 0;

@@ -8,6 +8,7 @@
 #include "bacnet/local_device.h"
 #include "bacnet/private_transfer.h"
 #include "bacnet/read_access.h"
+#include "bacnet/stack_state.h"
 #include "command/command_state.h"
 #include "command/failure_report.h"
 #include "session/network_wait.h"
@@ -81,7 +82,7 @@ void HandleReadPropertyMultipleAck(const uint8_t* data, size_t len, const bacnet
 }
 
 void RegisterHandlers() {
-    auto& h = bacnet::g_handlers;
+    auto& h = bacnet::g_stack.handlers;
     bacnet::InitLocalDevice();
     h.UnrecognizedServiceHandler = bacnet::UnrecognizedServiceHandler;
     h.ConfirmedServiceTable[bacnet::kServiceReadProperty] = bacnet::HandleReadPropertyRequest;

@@ -10,6 +10,7 @@
 #include "bacnet/environment_check.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/local_device.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::app {
 
@@ -31,7 +32,7 @@ bool StartStack(DialogView& view) {
         return false;
     }
     view.ShowStatus("BACnet stack running...");
-    bacnet::g_handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = HandleIAm;
+    bacnet::g_stack.handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = HandleIAm;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "bacnet/address_cache.h"
+#include "bacnet/stack_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,18 +7,16 @@
 
 namespace tw::bacnet {
 
-AddressCache g_address_cache;
-
 namespace {
 
 constexpr size_t kLineSize = 256;         // lines of up to 255 characters
 constexpr uint16_t kDefaultPort = 47808;
 
 AddressCacheEntry* FindDevice(uint32_t device_id) {
-    for (AddressCacheEntry& e : g_address_cache.entries) {
+    for (AddressCacheEntry& e : g_stack.address_cache.entries) {
         if ((e.flags & kCacheInUse) != 0 && e.device_id == device_id) return &e;
     }
-    AddressCacheEntry& o = g_address_cache.overflow;
+    AddressCacheEntry& o = g_stack.address_cache.overflow;
     if ((o.flags & kCacheInUse) != 0 && o.device_id == device_id) return &o;
     return nullptr;
 }
@@ -27,7 +26,7 @@ AddressCacheEntry* FindDevice(uint32_t device_id) {
 // one on a tie).
 AddressCacheEntry* Oldest(bool bind_requests) {
     AddressCacheEntry* oldest = nullptr;
-    for (AddressCacheEntry& e : g_address_cache.entries) {
+    for (AddressCacheEntry& e : g_stack.address_cache.entries) {
         if ((e.flags & kCacheInUse) == 0 || (e.flags & kCacheStatic) != 0) continue;
         if (((e.flags & kCacheBindRequest) != 0) != bind_requests) continue;
         if (oldest == nullptr || e.time_to_live <= oldest->time_to_live) oldest = &e;
@@ -108,8 +107,8 @@ bool ParseLine(const char* line, uint32_t* device_id, uint32_t* max_apdu, BacAdd
 }  // namespace
 
 void ClearAddressCache() {
-    for (AddressCacheEntry& e : g_address_cache.entries) e = AddressCacheEntry{};
-    g_address_cache.overflow = AddressCacheEntry{};
+    for (AddressCacheEntry& e : g_stack.address_cache.entries) e = AddressCacheEntry{};
+    g_stack.address_cache.overflow = AddressCacheEntry{};
 }
 
 void LoadAddressCacheFile() { LoadAddressCacheFile(kAddressCacheFileName); }
@@ -132,7 +131,7 @@ void LoadAddressCacheFile(const char* path) {
         if (!ParseLine(line, &device_id, &max_apdu, &address)) continue;
         AddAddress(device_id, max_apdu, address);
         AddressCacheEntry* e = FindDevice(device_id);
-        if (e == &g_address_cache.overflow) {
+        if (e == &g_stack.address_cache.overflow) {
             // The file has more lines than the table: the rest find no room.
             *e = AddressCacheEntry{};
             continue;
@@ -162,7 +161,7 @@ void AddAddress(uint32_t device_id, uint32_t max_apdu, const BacAddress& address
         e->flags &= static_cast<uint8_t>(~kCacheBindRequest);
         return;
     }
-    for (AddressCacheEntry& free_entry : g_address_cache.entries) {
+    for (AddressCacheEntry& free_entry : g_stack.address_cache.entries) {
         if ((free_entry.flags & kCacheInUse) == 0) {
             Fill(&free_entry, kCacheInUse, device_id, max_apdu, address);
             return;
@@ -171,7 +170,7 @@ void AddAddress(uint32_t device_id, uint32_t max_apdu, const BacAddress& address
     e = ReplaceOldest();
     // Every entry static: the device is bound beside the table, replacing the
     // previous one held there.
-    if (e == nullptr) e = &g_address_cache.overflow;
+    if (e == nullptr) e = &g_stack.address_cache.overflow;
     Fill(e, kCacheInUse, device_id, max_apdu, address);
 }
 
@@ -195,7 +194,7 @@ bool BindRequest(uint32_t device_id, uint32_t* max_apdu, BacAddress* address) {
         }
         return true;
     }
-    for (AddressCacheEntry& free_entry : g_address_cache.entries) {
+    for (AddressCacheEntry& free_entry : g_stack.address_cache.entries) {
         if ((free_entry.flags & (kCacheInUse | kCacheReserved)) == 0) {
             e = &free_entry;
             break;

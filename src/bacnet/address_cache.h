@@ -42,8 +42,6 @@ struct AddressCache {
     AddressCacheEntry overflow;
 };
 
-extern AddressCache g_address_cache;
-
 // All entries unused (start-up, before the file is read).
 void ClearAddressCache();
 

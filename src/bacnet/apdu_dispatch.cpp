@@ -5,6 +5,7 @@
 #include "bacnet/limits.h"
 #include "bacnet/npdu.h"
 #include "bacnet/reply_codec.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 
 namespace tw::bacnet {
@@ -59,8 +60,8 @@ void DispatchConfirmedRequest(const BacAddress& src, const uint8_t* apdu, size_t
     }
     uint8_t service = apdu[pos++];
     ConfirmedServiceFn handler =
-        service < kConfirmedServiceCount ? g_handlers.ConfirmedServiceTable[service] : nullptr;
-    if (handler == nullptr) handler = g_handlers.UnrecognizedServiceHandler;
+        service < kConfirmedServiceCount ? g_stack.handlers.ConfirmedServiceTable[service] : nullptr;
+    if (handler == nullptr) handler = g_stack.handlers.UnrecognizedServiceHandler;
     if (handler != nullptr) handler(apdu + pos, len - pos, src, h);
 }
 
@@ -68,7 +69,7 @@ void DispatchUnconfirmedRequest(const BacAddress& src, const uint8_t* apdu, size
     if (len < 2) return;
     uint8_t service = apdu[1];
     if (service >= kUnconfirmedServiceCount) return;
-    UnconfirmedServiceFn handler = g_handlers.UnconfirmedServiceTable[service];
+    UnconfirmedServiceFn handler = g_stack.handlers.UnconfirmedServiceTable[service];
     if (handler != nullptr) handler(apdu + 2, len - 2, src);
 }
 
@@ -77,7 +78,7 @@ void DispatchSimpleAck(const BacAddress& src, const uint8_t* apdu, size_t len) {
     uint8_t invoke_id = apdu[1];
     uint8_t service = apdu[2];
     if (!InSet(kSimpleAckServices, service) || !TransactionAwaits(invoke_id, src)) return;
-    SimpleAckFn handler = g_handlers.AckHandlerTable[service].simple;
+    SimpleAckFn handler = g_stack.handlers.AckHandlerTable[service].simple;
     if (handler != nullptr) handler(src, invoke_id);
     FreeInvokeId(invoke_id);
 }
@@ -97,7 +98,7 @@ void DispatchComplexAck(const BacAddress& src, const uint8_t* apdu, size_t len) 
     }
     uint8_t service = apdu[pos++];
     if (!InSet(kComplexAckServices, service) || !TransactionAwaits(h.invoke_id, src)) return;
-    ComplexAckFn handler = g_handlers.AckHandlerTable[service].complex;
+    ComplexAckFn handler = g_stack.handlers.AckHandlerTable[service].complex;
     if (handler != nullptr) handler(apdu + pos, len - pos, src, h);
     FreeInvokeId(h.invoke_id);
 }
@@ -128,21 +129,21 @@ void DispatchError(const BacAddress& src, const uint8_t* apdu, size_t len) {
     pos += n;
     if (ReadEnumerated(apdu + pos, len - pos, &error_code) == 0) return;
     if (!TransactionAwaits(invoke_id, src)) return;
-    ErrorFn handler = service < kConfirmedServiceCount ? g_handlers.ErrorHandlerTable[service] : nullptr;
+    ErrorFn handler = service < kConfirmedServiceCount ? g_stack.handlers.ErrorHandlerTable[service] : nullptr;
     if (handler != nullptr) handler(src, invoke_id, error_class, error_code);
     FreeInvokeId(invoke_id);
 }
 
 void DispatchReject(const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 3 || !TransactionAwaits(apdu[1], src)) return;
-    if (g_handlers.RejectHandler != nullptr) g_handlers.RejectHandler(src, apdu[1], apdu[2]);
+    if (g_stack.handlers.RejectHandler != nullptr) g_stack.handlers.RejectHandler(src, apdu[1], apdu[2]);
     FreeInvokeId(apdu[1]);
 }
 
 void DispatchAbort(const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 3 || !TransactionAwaits(apdu[1], src)) return;
     bool sent_by_server = (apdu[0] & kFlagSentByServer) != 0;
-    if (g_handlers.AbortHandler != nullptr) g_handlers.AbortHandler(src, apdu[1], apdu[2], sent_by_server);
+    if (g_stack.handlers.AbortHandler != nullptr) g_stack.handlers.AbortHandler(src, apdu[1], apdu[2], sent_by_server);
     FreeInvokeId(apdu[1]);
 }
 

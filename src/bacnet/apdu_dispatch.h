@@ -1,5 +1,5 @@
 // The receive step of every wait loop and the dispatch of APDUs to the
-// handlers registered in g_handlers.
+// handlers registered in g_stack.handlers.
 #pragma once
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
@@ -19,35 +20,36 @@ constexpr int kMaxRegistrationTurns = 10000;
 
 void SayAboutBbmd(const char* what) {
     char text[16];
-    FormatDottedAddress(datalink.bbmd_address, text, sizeof text);
-    fprintf(stderr, "BBMD %s:%u %s\n", text, static_cast<unsigned>(PortToHost(datalink.bbmd_port)), what);
+    FormatDottedAddress(g_stack.datalink.bbmd_address, text, sizeof text);
+    fprintf(stderr, "BBMD %s:%u %s\n", text, static_cast<unsigned>(PortToHost(g_stack.datalink.bbmd_port)), what);
     fflush(stderr);
 }
 
 }  // namespace
 
 void NoteBvlcResult(uint16_t code, uint32_t address, uint16_t port) {
-    if (datalink.bbmd_port == 0 || address != datalink.bbmd_address || port != datalink.bbmd_port) return;
+    const DatalinkState& link = g_stack.datalink;
+    if (link.bbmd_port == 0 || address != link.bbmd_address || port != link.bbmd_port) return;
     if (code == kBvlcRegisterForeignDeviceNak) {
-        datalink.registration_pending = false;
-        if (!datalink.registration_nak_said) {
-            datalink.registration_nak_said = true;
+        g_stack.datalink.registration_pending = false;
+        if (!g_stack.datalink.registration_nak_said) {
+            g_stack.datalink.registration_nak_said = true;
             SayAboutBbmd("refused the registration (NAK 0x0030)");
         }
     } else if (code == kBvlcDistributeBroadcastNak) {
-        if (!datalink.distribute_nak_said) {
-            datalink.distribute_nak_said = true;
+        if (!g_stack.datalink.distribute_nak_said) {
+            g_stack.datalink.distribute_nak_said = true;
             SayAboutBbmd("refused Distribute-Broadcast-To-Network (NAK 0x0060)");
         }
     } else if (code == kBvlcSuccessfulCompletion) {
-        datalink.registration_pending = false;
+        g_stack.datalink.registration_pending = false;
     }
 }
 
 bool AwaitRegistrationResult(uint32_t timeout_ms) {
-    static uint8_t buffer[kMaxMpdu];
+    uint8_t buffer[kMaxMpdu];
     const uint64_t start = NowMs();
-    for (int turn = 0; turn < kMaxRegistrationTurns && datalink.registration_pending; ++turn) {
+    for (int turn = 0; turn < kMaxRegistrationTurns && g_stack.datalink.registration_pending; ++turn) {
         const uint64_t elapsed = NowMs() - start;
         if (elapsed >= timeout_ms) break;
         const uint64_t left = timeout_ms - elapsed;
@@ -55,8 +57,8 @@ bool AwaitRegistrationResult(uint32_t timeout_ms) {
         // Nothing has been asked yet: what else arrives is for no one.
         DatalinkReceive(&source, buffer, static_cast<uint32_t>(left < kRegistrationTurnMs ? left : kRegistrationTurnMs));
     }
-    if (!datalink.registration_pending) return !datalink.registration_nak_said;
-    datalink.registration_pending = false;
+    if (!g_stack.datalink.registration_pending) return !g_stack.datalink.registration_nak_said;
+    g_stack.datalink.registration_pending = false;
     char what[96];
     snprintf(what, sizeof what, "did not answer the registration within %u ms", static_cast<unsigned>(timeout_ms));
     SayAboutBbmd(what);

@@ -4,11 +4,10 @@
 
 #include "bacnet/datalink.h"
 #include "bacnet/npdu.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 
 namespace tw::bacnet {
-
-ClientBuffers g_client_buffers;
 
 uint8_t SendConfirmedRequest(uint8_t* pdu, size_t pdu_size, const BacAddress& dest, uint32_t max_apdu,
                              ConfirmedApduEncoder encode, const void* request) {
@@ -33,10 +32,10 @@ uint8_t SendConfirmedRequest(uint8_t* pdu, size_t pdu_size, const BacAddress& de
 
 void SendUnconfirmedRequest(const BacAddress& dest, const uint8_t* apdu, size_t apdu_len) {
     if (apdu == nullptr || apdu_len == 0) return;
-    uint8_t* pdu = g_client_buffers.pdu;
+    uint8_t* pdu = g_stack.client_buffers.pdu;
     NpduInfo npdu;  // no reply expected, normal priority, hop count 255
-    size_t npdu_len = EncodeNpdu(pdu, sizeof g_client_buffers.pdu, &dest, nullptr, npdu);
-    if (npdu_len == 0 || apdu_len > sizeof g_client_buffers.pdu - npdu_len) return;
+    size_t npdu_len = EncodeNpdu(pdu, sizeof g_stack.client_buffers.pdu, &dest, nullptr, npdu);
+    if (npdu_len == 0 || apdu_len > sizeof g_stack.client_buffers.pdu - npdu_len) return;
     memcpy(pdu + npdu_len, apdu, apdu_len);
     DatalinkSend(dest, pdu, npdu_len + apdu_len);
 }

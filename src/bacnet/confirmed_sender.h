@@ -18,8 +18,6 @@ struct ClientBuffers {
     uint8_t values[kMaxApdu] = {};  // EncodeValueList's work area
 };
 
-extern ClientBuffers g_client_buffers;
-
 // Writes the APDU of a confirmed request carrying `invoke_id` into `out` (room
 // for `cap` octets); returns its length, or 0 when it does not fit.
 using ConfirmedApduEncoder = size_t (*)(uint8_t* out, size_t cap, uint8_t invoke_id, const void* request);

@@ -8,24 +8,21 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/limits.h"
 #include "bacnet/socket_error_text.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
-
-DatalinkState datalink;
 
 namespace {
 
 constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
 constexpr int kAddressInUse = 10048;
-bool cleanup_registered = false;
-bool socket_library_started = false;  // so that every startup meets one shutdown
-char startup_problem[256] = "";  // why the last DatalinkInit failed, for a face to show
 
 void NoteProblem(const char* what, uint32_t address, int code) {
     char text[16];
     FormatDottedAddress(address, text, sizeof text);
-    snprintf(startup_problem, sizeof startup_problem, "%s %s port %u: %s (error code %d)", what, text,
-             static_cast<unsigned>(PortToHost(datalink.port)), SocketErrorText(code), code);
+    DatalinkStartup& startup = g_stack.datalink_startup;
+    snprintf(startup.problem, sizeof startup.problem, "%s %s port %u: %s (error code %d)", what, text,
+             static_cast<unsigned>(PortToHost(g_stack.datalink.port)), SocketErrorText(code), code);
 }
 
 void CloseSocket(SocketHandle* s) {
@@ -63,11 +60,14 @@ uint32_t SubnetMaskOf(uint32_t address) {
     return kAllOnes;
 }
 
-void ComputeBroadcastAddress() { datalink.broadcast_address = BroadcastAddressOf(datalink.own_address); }
+void ComputeBroadcastAddress() {
+    g_stack.datalink.broadcast_address = BroadcastAddressOf(g_stack.datalink.own_address);
+}
 
 void PrintStartupFailure(const char* what) {
     int code = Sockets().last_error();
-    snprintf(startup_problem, sizeof startup_problem, "%s: %s (error code %d)", what, SocketErrorText(code), code);
+    DatalinkStartup& startup = g_stack.datalink_startup;
+    snprintf(startup.problem, sizeof startup.problem, "%s: %s (error code %d)", what, SocketErrorText(code), code);
     printf("%s\n error code: %i %s\n", what, code, SocketErrorText(code));
     fflush(stdout);
 }
@@ -77,7 +77,8 @@ SocketHandle BindFailed(SocketHandle* s, uint32_t address) {
     NoteProblem("Cannot bind to", address, Sockets().last_error());
     char text[16];
     FormatDottedAddress(address, text, sizeof text);
-    fprintf(stderr, "bip: failed to bind to %s port %hu\n", text, static_cast<unsigned short>(PortToHost(datalink.port)));
+    fprintf(stderr, "bip: failed to bind to %s port %hu\n", text,
+            static_cast<unsigned short>(PortToHost(g_stack.datalink.port)));
     CloseSocket(s);
     return kNoSocket;
 }
@@ -88,12 +89,12 @@ SocketHandle OpenWithOption(bool (*set_option)(SocketHandle), const char* refuse
     const SocketOps& ops = Sockets();
     SocketHandle s = ops.open_udp();
     if (s == kNoSocket) {
-        NoteProblem("Cannot open a UDP socket for", datalink.own_address, ops.last_error());
+        NoteProblem("Cannot open a UDP socket for", g_stack.datalink.own_address, ops.last_error());
         fprintf(stderr, "bip: failed to allocate a socket.\n");
         return kNoSocket;
     }
     if (!set_option(s)) {
-        NoteProblem("Cannot set a socket option for", datalink.own_address, ops.last_error());
+        NoteProblem("Cannot set a socket option for", g_stack.datalink.own_address, ops.last_error());
         fputs(refused, stderr);
         CloseSocket(&s);
         return kNoSocket;
@@ -111,21 +112,21 @@ SocketHandle OpenOwnSocket(uint32_t address) {
     const SocketOps& ops = Sockets();
     SocketHandle s = OpenWithOption(ops.set_broadcast, "bip: failed to set BROADCAST socket option.\n");
     if (s == kNoSocket) return kNoSocket;
-    if (ops.bind(s, address, datalink.port)) {
-        datalink.local_port = datalink.port;
+    if (ops.bind(s, address, g_stack.datalink.port)) {
+        g_stack.datalink.local_port = g_stack.datalink.port;
         return s;
     }
     const bool taken = ops.last_error() == kAddressInUse;
     uint16_t held = 0;
-    if (!taken || !datalink.allow_other_port || !ops.bind(s, address, 0) || ops.local_port == nullptr ||
+    if (!taken || !g_stack.datalink.allow_other_port || !ops.bind(s, address, 0) || ops.local_port == nullptr ||
         !ops.local_port(s, &held) || held == 0) {
         return BindFailed(&s, address);
     }
-    datalink.local_port = held;
+    g_stack.datalink.local_port = held;
     char text[16];
     FormatDottedAddress(address, text, sizeof text);
-    fprintf(stderr, "UDP port %u on %s is in use; using port %u\n", static_cast<unsigned>(PortToHost(datalink.port)),
-            text, static_cast<unsigned>(PortToHost(held)));
+    fprintf(stderr, "UDP port %u on %s is in use; using port %u\n",
+            static_cast<unsigned>(PortToHost(g_stack.datalink.port)), text, static_cast<unsigned>(PortToHost(held)));
     return s;
 }
 
@@ -135,7 +136,7 @@ SocketHandle OpenBroadcastSocket(uint32_t address) {
     const SocketOps& ops = Sockets();
     SocketHandle s = OpenWithOption(ops.set_reuse_address, "bip: failed to set REUSEADDR socket option.\n");
     if (s == kNoSocket) return kNoSocket;
-    if (!ops.bind(s, address, datalink.port)) return BindFailed(&s, address);
+    if (!ops.bind(s, address, g_stack.datalink.port)) return BindFailed(&s, address);
     return s;
 }
 
@@ -148,90 +149,91 @@ uint32_t BroadcastAddressOf(uint32_t address) {
 
 void ResetDatalink() {
     DatalinkCleanup();
-    datalink = DatalinkState{};
+    g_stack.datalink = DatalinkState{};
 }
 
 bool DatalinkInit(const char* iface) {
     const SocketOps& ops = Sockets();
-    if (!socket_library_started) {
+    DatalinkStartup& startup = g_stack.datalink_startup;
+    if (!startup.socket_library_started) {
         if (!ops.startup()) {
             PrintStartupFailure("TCP/IP stack initialization failed");
             return false;
         }
-        socket_library_started = true;
+        startup.socket_library_started = true;
     }
-    if (!cleanup_registered) {
-        cleanup_registered = true;
+    if (!startup.cleanup_registered) {
+        startup.cleanup_registered = true;
         atexit(DatalinkCleanup);
     }
-    CloseSocket(&datalink.socket);
-    CloseSocket(&datalink.broadcast_socket);
-    startup_problem[0] = '\0';
+    CloseSocket(&g_stack.datalink.socket);
+    CloseSocket(&g_stack.datalink.broadcast_socket);
+    startup.problem[0] = '\0';
 
     if (iface != nullptr) {
-        if (datalink.own_address == 0) {
+        if (g_stack.datalink.own_address == 0) {
             // Text that is no address would read as 255.255.255.255, which
             // Linux lets a socket bind to: refuse it rather than run on it.
             uint32_t address = ParseDottedAddress(iface);
             if (address == kAllOnes) {
-                snprintf(startup_problem, sizeof startup_problem, "BACNET_IFACE is not an IPv4 address: %s", iface);
+                snprintf(startup.problem, sizeof startup.problem, "BACNET_IFACE is not an IPv4 address: %s", iface);
                 fprintf(stderr, "bip: failed to bind to %s port %hu\n", iface,
-                        static_cast<unsigned short>(PortToHost(datalink.port)));
+                        static_cast<unsigned short>(PortToHost(g_stack.datalink.port)));
                 return false;
             }
-            datalink.own_address = address;
+            g_stack.datalink.own_address = address;
         }
-        if (datalink.broadcast_address == 0) ComputeBroadcastAddress();
+        if (g_stack.datalink.broadcast_address == 0) ComputeBroadcastAddress();
     }
-    if (datalink.own_address == 0) {
+    if (g_stack.datalink.own_address == 0) {
         uint32_t address = 0;
         if (!FirstInterfaceAddress(&address) && !ops.host_address(&address)) {
             PrintStartupFailure("Get host address failed");
             return false;
         }
-        datalink.own_address = address;
+        g_stack.datalink.own_address = address;
     }
-    if (datalink.broadcast_address == 0) ComputeBroadcastAddress();
+    if (g_stack.datalink.broadcast_address == 0) ComputeBroadcastAddress();
 
-    datalink.socket = OpenOwnSocket(datalink.own_address);
-    if (datalink.socket == kNoSocket) return false;
+    g_stack.datalink.socket = OpenOwnSocket(g_stack.datalink.own_address);
+    if (g_stack.datalink.socket == kNoSocket) return false;
     // With a host mask the broadcast address is the own address; a second
     // socket on it would take unicasts away from the first. Where the bound
     // socket hears broadcasts itself (Windows, which also refuses a bind to a
     // broadcast address), one socket serves.
-    if (datalink.broadcast_address != datalink.own_address && !ops.bound_socket_hears_broadcasts()) {
-        datalink.broadcast_socket = OpenBroadcastSocket(datalink.broadcast_address);
-        if (datalink.broadcast_socket == kNoSocket) {
-            CloseSocket(&datalink.socket);
+    if (g_stack.datalink.broadcast_address != g_stack.datalink.own_address && !ops.bound_socket_hears_broadcasts()) {
+        g_stack.datalink.broadcast_socket = OpenBroadcastSocket(g_stack.datalink.broadcast_address);
+        if (g_stack.datalink.broadcast_socket == kNoSocket) {
+            CloseSocket(&g_stack.datalink.socket);
             return false;
         }
     }
     return true;
 }
 
-const char* DatalinkStartupProblem() { return startup_problem; }
+const char* DatalinkStartupProblem() { return g_stack.datalink_startup.problem; }
 
 void DatalinkCleanup() {
-    CloseSocket(&datalink.socket);
-    CloseSocket(&datalink.broadcast_socket);
-    if (socket_library_started) {
-        socket_library_started = false;
+    CloseSocket(&g_stack.datalink.socket);
+    CloseSocket(&g_stack.datalink.broadcast_socket);
+    if (g_stack.datalink_startup.socket_library_started) {
+        g_stack.datalink_startup.socket_library_started = false;
         Sockets().shutdown();
     }
 }
 
 int DatalinkSendRaw(const uint8_t* message, size_t len, uint32_t address, uint16_t port) {
-    if (datalink.socket == kNoSocket) return 0;
-    return Sockets().send_to(datalink.socket, message, len, address, port);
+    if (g_stack.datalink.socket == kNoSocket) return 0;
+    return Sockets().send_to(g_stack.datalink.socket, message, len, address, port);
 }
 
 int DatalinkSend(const BacAddress& dest, const uint8_t* pdu, size_t pdu_len) {
-    if (datalink.send_hook != nullptr) return datalink.send_hook(dest, pdu, pdu_len);
-    if (datalink.socket == kNoSocket) return 0;
+    if (g_stack.datalink.send_hook != nullptr) return g_stack.datalink.send_hook(dest, pdu, pdu_len);
+    if (g_stack.datalink.socket == kNoSocket) return 0;
 
     uint8_t function = kBvlcOriginalBroadcastNpdu;
-    uint32_t address = datalink.broadcast_address;
-    uint16_t port = datalink.port;
+    uint32_t address = g_stack.datalink.broadcast_address;
+    uint16_t port = g_stack.datalink.port;
     if (dest.net < kGlobalBroadcastNet && dest.mac_len != 0) {
         if (dest.net == 0 || dest.len != 0) {
             if (dest.mac_len != 6) return -1;
@@ -241,10 +243,10 @@ int DatalinkSend(const BacAddress& dest, const uint8_t* pdu, size_t pdu_len) {
             // A remote broadcast goes to the router whose MAC is given.
             GetBipAddress(dest.mac, &address, &port);
         }
-    } else if (datalink.bbmd_port != 0) {
+    } else if (g_stack.datalink.bbmd_port != 0) {
         function = kBvlcDistributeBroadcastToNetwork;
-        address = datalink.bbmd_address;
-        port = datalink.bbmd_port;
+        address = g_stack.datalink.bbmd_address;
+        port = g_stack.datalink.bbmd_port;
     }
 
     uint8_t message[kMaxMpdu];
@@ -254,27 +256,29 @@ int DatalinkSend(const BacAddress& dest, const uint8_t* pdu, size_t pdu_len) {
 }
 
 void SetBbmdAddress(uint32_t address, uint16_t port) {
-    datalink.configured_bbmd_address = address;
-    datalink.configured_bbmd_port = port;
+    g_stack.datalink.configured_bbmd_address = address;
+    g_stack.datalink.configured_bbmd_port = port;
 }
 
 int RegisterForeignDevice(uint16_t time_to_live) {
-    datalink.bbmd_address = datalink.configured_bbmd_address;
-    datalink.bbmd_port = datalink.configured_bbmd_port;
+    g_stack.datalink.bbmd_address = g_stack.datalink.configured_bbmd_address;
+    g_stack.datalink.bbmd_port = g_stack.datalink.configured_bbmd_port;
     uint8_t message[6];
     size_t len = EncodeRegisterForeignDevice(message, sizeof message, time_to_live);
-    int sent = DatalinkSendRaw(message, len, datalink.bbmd_address, datalink.bbmd_port);
-    datalink.registration_pending = sent > 0;
+    int sent = DatalinkSendRaw(message, len, g_stack.datalink.bbmd_address, g_stack.datalink.bbmd_port);
+    g_stack.datalink.registration_pending = sent > 0;
     return sent;
 }
 
-void DatalinkGetMyAddress(BacAddress* address) { *address = MakeBipAddress(datalink.own_address, datalink.local_port); }
+void DatalinkGetMyAddress(BacAddress* address) {
+    *address = MakeBipAddress(g_stack.datalink.own_address, g_stack.datalink.local_port);
+}
 
 void DatalinkGetBroadcastAddress(BacAddress* address) {
-    *address = MakeBipAddress(datalink.broadcast_address, datalink.port);
+    *address = MakeBipAddress(g_stack.datalink.broadcast_address, g_stack.datalink.port);
     address->net = kGlobalBroadcastNet;
 }
 
-void SetDatalinkSendHook(DatalinkSendHook hook) { datalink.send_hook = hook; }
+void SetDatalinkSendHook(DatalinkSendHook hook) { g_stack.datalink.send_hook = hook; }
 
 }  // namespace tw::bacnet

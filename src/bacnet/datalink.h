@@ -9,7 +9,7 @@
 
 namespace tw::bacnet {
 
-// Start-up step: port, APDU timeout and retries (into stack_settings),
+// Start-up step: port, APDU timeout and retries (into g_stack.settings),
 // DatalinkInit with BACNET_IFACE, first invoke ID, BBMD registration; also
 // BACNET_BBMD_ENABLE. Returns false when the datalink cannot start (the
 // caller ends the process with status 1).

@@ -7,6 +7,7 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/debug_trace.h"
 #include "bacnet/limits.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/wait_hook.h"
 
 namespace tw::bacnet {
@@ -26,7 +27,7 @@ Dotted DottedOf(uint32_t address) {
 }
 
 bool IsThisNode(uint32_t address, uint16_t port) {
-    return address == datalink.own_address && port == datalink.local_port;
+    return address == g_stack.datalink.own_address && port == g_stack.datalink.local_port;
 }
 
 void SendResult(uint16_t code, uint32_t address, uint16_t port) {
@@ -39,10 +40,11 @@ void SendResult(uint16_t code, uint32_t address, uint16_t port) {
 // at each entry's directed broadcast address (its address with the host
 // bits set by the inverted mask), never back to this node's own network.
 void ForwardToBdt(const uint8_t* message, size_t len) {
-    for (const BdtEntry& e : datalink.bdt) {
+    for (const BdtEntry& e : g_stack.datalink.bdt) {
         if (!e.valid) continue;
         uint32_t target = e.address | ~e.mask;
-        if (e.port == datalink.port && (target == datalink.broadcast_address || target == datalink.own_address)) {
+        if (e.port == g_stack.datalink.port &&
+            (target == g_stack.datalink.broadcast_address || target == g_stack.datalink.own_address)) {
             continue;
         }
         DatalinkSendRaw(message, len, target, e.port);
@@ -53,7 +55,7 @@ void ForwardToBdt(const uint8_t* message, size_t len) {
 // Sends a Forwarded-NPDU to every registered foreign device other than this
 // node and the originator.
 void ForwardToFdt(const uint8_t* message, size_t len, uint32_t origin_address, uint16_t origin_port) {
-    for (const FdtEntry& e : datalink.fdt) {
+    for (const FdtEntry& e : g_stack.datalink.fdt) {
         if (!e.valid || e.seconds_remaining == 0) continue;
         if (IsThisNode(e.address, e.port)) continue;
         if (e.address == origin_address && e.port == origin_port) continue;
@@ -73,7 +75,7 @@ uint16_t Deliver(BacAddress* src, uint8_t* buf, size_t offset, size_t npdu_len, 
 uint16_t WriteBdt(const uint8_t* records, size_t len) {
     size_t count = len / kBvlcTableRecordLen;
     for (size_t i = 0; i < kBdtSize; ++i) {
-        BdtEntry& e = datalink.bdt[i];
+        BdtEntry& e = g_stack.datalink.bdt[i];
         e = BdtEntry{};
         if (i >= count) continue;
         const uint8_t* r = records + i * kBvlcTableRecordLen;
@@ -87,7 +89,7 @@ uint16_t WriteBdt(const uint8_t* records, size_t len) {
 void SendBdtAck(uint32_t address, uint16_t port) {
     uint8_t message[kBvlcHeaderLen + kBdtSize * kBvlcTableRecordLen];
     size_t len = kBvlcHeaderLen;
-    for (const BdtEntry& e : datalink.bdt) {
+    for (const BdtEntry& e : g_stack.datalink.bdt) {
         if (!e.valid) continue;
         PutBipAddress(message + len, e.address, e.port);
         memcpy(message + len + 6, &e.mask, 4);
@@ -99,14 +101,14 @@ void SendBdtAck(uint32_t address, uint16_t port) {
 
 uint16_t RegisterInFdt(uint16_t time_to_live, uint32_t address, uint16_t port) {
     FdtEntry* slot = nullptr;
-    for (FdtEntry& e : datalink.fdt) {
+    for (FdtEntry& e : g_stack.datalink.fdt) {
         if (e.valid && e.address == address && e.port == port) {
             slot = &e;
             break;
         }
     }
     if (slot == nullptr) {
-        for (FdtEntry& e : datalink.fdt) {
+        for (FdtEntry& e : g_stack.datalink.fdt) {
             if (!e.valid) {
                 slot = &e;
                 break;
@@ -125,7 +127,7 @@ uint16_t RegisterInFdt(uint16_t time_to_live, uint32_t address, uint16_t port) {
 void SendFdtAck(uint32_t address, uint16_t port) {
     uint8_t message[kBvlcHeaderLen + kFdtSize * kBvlcTableRecordLen];
     size_t len = kBvlcHeaderLen;
-    for (const FdtEntry& e : datalink.fdt) {
+    for (const FdtEntry& e : g_stack.datalink.fdt) {
         if (!e.valid) continue;
         PutBipAddress(message + len, e.address, e.port);
         PutBig16(message + len + 6, e.time_to_live);
@@ -140,7 +142,7 @@ uint16_t DeleteFdtEntry(const uint8_t* record) {
     uint32_t address;
     uint16_t port;
     GetBipAddress(record, &address, &port);
-    for (FdtEntry& e : datalink.fdt) {
+    for (FdtEntry& e : g_stack.datalink.fdt) {
         if (e.valid && e.address == address && e.port == port) {
             e = FdtEntry{};
             return kBvlcSuccessfulCompletion;
@@ -158,14 +160,14 @@ uint16_t ReceiveForwardedNpdu(BacAddress* src, uint8_t* buf, size_t message_len,
     uint16_t origin_port;
     GetBipAddress(buf + kBvlcHeaderLen, &origin, &origin_port);
     DebugTrace("BVLC: Received Forwarded-NPDU from %s:%04X.\n", DottedOf(origin).text, PortToHost(origin_port));
-    if (datalink.bbmd_duties) {
-        for (const BdtEntry& e : datalink.bdt) {
+    if (g_stack.datalink.bbmd_duties) {
+        for (const BdtEntry& e : g_stack.datalink.bdt) {
             if (!e.valid || e.address != sender || e.port != sender_port || e.mask != kAllOnes) continue;
             if (IsThisNode(e.address, e.port)) continue;
             // A peer that sent it to us directly: our own network has not seen it yet.
-            DatalinkSendRaw(buf, message_len, datalink.broadcast_address, datalink.port);
+            DatalinkSendRaw(buf, message_len, g_stack.datalink.broadcast_address, g_stack.datalink.port);
             DebugTrace("BVLC: Received unicast from BDT member, re-broadcasting locally to %s:%04X.\n",
-                       DottedOf(datalink.broadcast_address).text, PortToHost(datalink.port));
+                       DottedOf(g_stack.datalink.broadcast_address).text, PortToHost(g_stack.datalink.port));
             break;
         }
         ForwardToFdt(buf, message_len, origin, origin_port);
@@ -182,7 +184,7 @@ void DistributeBroadcast(const uint8_t* npdu, size_t npdu_len, uint32_t sender, 
     // receiver would drop it.
     size_t len = EncodeForwardedNpdu(message, sizeof message, sender, sender_port, npdu, npdu_len);
     if (len == 0) return;
-    DatalinkSendRaw(message, len, datalink.broadcast_address, datalink.port);
+    DatalinkSendRaw(message, len, g_stack.datalink.broadcast_address, g_stack.datalink.port);
     ForwardToBdt(message, len);
     ForwardToFdt(message, len, sender, sender_port);
 }
@@ -202,7 +204,7 @@ uint16_t HandleBvll(BacAddress* src, uint8_t* buf, size_t received, uint32_t sen
     if (!DecodeBvlcHeader(buf, received, &h)) return 0;
     const size_t npdu_len = h.length - kBvlcHeaderLen;
     const uint8_t* payload = buf + kBvlcHeaderLen;
-    const bool duties = datalink.bbmd_duties;
+    const bool duties = g_stack.datalink.bbmd_duties;
 
     switch (h.function) {
         case kBvlcWriteBdt:
@@ -264,10 +266,10 @@ uint16_t HandleBvll(BacAddress* src, uint8_t* buf, size_t received, uint32_t sen
 }  // namespace
 
 uint16_t DatalinkReceive(BacAddress* src, uint8_t* buf, uint32_t timeout_ms) {
-    if (datalink.socket == kNoSocket) return 0;
+    if (g_stack.datalink.socket == kNoSocket) return 0;
     const SocketOps& ops = Sockets();
-    SocketHandle sockets[2] = {datalink.socket, datalink.broadcast_socket};
-    size_t count = datalink.broadcast_socket == kNoSocket ? 1 : 2;
+    SocketHandle sockets[2] = {g_stack.datalink.socket, g_stack.datalink.broadcast_socket};
+    size_t count = g_stack.datalink.broadcast_socket == kNoSocket ? 1 : 2;
     if (RunWaitHook()) return 0;
     // With a hook the wait goes in slices, the hook between them, so that a
     // face stays alive through the longest wait.

@@ -60,7 +60,13 @@ struct DatalinkState {
     DatalinkSendHook send_hook = nullptr;
 };
 
-extern DatalinkState datalink;
+// What outlives ResetDatalink: the socket library's start, the exit hook,
+// and why the last DatalinkInit failed.
+struct DatalinkStartup {
+    bool socket_library_started = false;  // so that every startup meets one shutdown
+    bool cleanup_registered = false;
+    char problem[256] = "";  // for a face to show
+};
 
 // Closes any open socket and returns to the state at program start.
 void ResetDatalink();

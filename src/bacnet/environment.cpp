@@ -8,6 +8,7 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/platform_socket.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
@@ -45,32 +46,32 @@ void RegisterWithBbmd() {
         return;
     }
     // Before the first broadcast goes to it: a refusal is said at once.
-    AwaitRegistrationResult(stack_settings.ApduTimeout);
+    AwaitRegistrationResult(g_stack.settings.ApduTimeout);
 }
 
 }  // namespace
 
 bool ReadEnvironment() {
     if (const char* text = getenv("BACNET_IP_PORT")) {
-        datalink.port = PortToNetwork(static_cast<uint16_t>(EnvironmentNumber(text)));
-    } else if (PortToHost(datalink.port) < 1024) {
-        datalink.port = PortToNetwork(kDefaultPort);
+        g_stack.datalink.port = PortToNetwork(static_cast<uint16_t>(EnvironmentNumber(text)));
+    } else if (PortToHost(g_stack.datalink.port) < 1024) {
+        g_stack.datalink.port = PortToNetwork(kDefaultPort);
     }
     if (const char* text = getenv("BACNET_APDU_TIMEOUT")) {
-        stack_settings.ApduTimeout = static_cast<uint16_t>(EnvironmentNumber(text));
+        g_stack.settings.ApduTimeout = static_cast<uint16_t>(EnvironmentNumber(text));
         fprintf(stderr, "BACNET_APDU_TIMEOUT=%s\r\n", text);
     }
     if (const char* text = getenv("BACNET_APDU_RETRIES")) {
-        stack_settings.ApduRetries = static_cast<uint8_t>(EnvironmentNumber(text));
+        g_stack.settings.ApduRetries = static_cast<uint8_t>(EnvironmentNumber(text));
     }
     const char* enable = getenv("BACNET_BBMD_ENABLE");
-    datalink.bbmd_duties = enable != nullptr && strcmp(enable, "1") == 0;
+    g_stack.datalink.bbmd_duties = enable != nullptr && strcmp(enable, "1") == 0;
 
     if (!DatalinkInit(getenv("BACNET_IFACE"))) return false;
 
     if (const char* text = getenv("BACNET_INVOKE_ID")) {
         uint8_t first = static_cast<uint8_t>(EnvironmentNumber(text));
-        stack_settings.FirstInvokeId = first == 0 ? 1 : first;
+        g_stack.settings.FirstInvokeId = first == 0 ? 1 : first;
     }
     RegisterWithBbmd();
     return true;

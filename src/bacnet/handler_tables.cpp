@@ -1,9 +1,8 @@
 #include "bacnet/handler_tables.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
-HandlerTables g_handlers;
-
-void ResetHandlerTables() { g_handlers = HandlerTables{}; }
+void ResetHandlerTables() { g_stack.handlers = HandlerTables{}; }
 
 }  // namespace tw::bacnet

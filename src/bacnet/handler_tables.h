@@ -59,9 +59,6 @@ struct HandlerTables {
     AbortFn AbortHandler = nullptr;
 };
 
-// Process-wide; filled at start-up.
-extern HandlerTables g_handlers;
-
 // Every slot empty.
 void ResetHandlerTables();
 

@@ -6,10 +6,11 @@
 #include "bacnet/local_device.h"
 #include "bacnet/local_device_detail.h"
 #include "bacnet/platform_time.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
-void SetLocalClock(LocalClockFn clock) { g_local_device.read_clock = clock; }
+void SetLocalClock(LocalClockFn clock) { g_stack.local_device.read_clock = clock; }
 
 LocalClockReading ReadSystemClock() {
     LocalClockReading r;
@@ -38,9 +39,10 @@ LocalClockReading ReadSystemClock() {
 }
 
 LocalClockReading TakeClockSnapshot() {
-    g_local_device.clock = g_local_device.read_clock != nullptr ? g_local_device.read_clock() : ReadSystemClock();
-    if (!g_local_device.clock.valid) SetUnspecifiedDateTime(&g_local_device.clock.date, &g_local_device.clock.time);
-    return g_local_device.clock;
+    LocalDeviceState& device = g_stack.local_device;
+    device.clock = device.read_clock != nullptr ? device.read_clock() : ReadSystemClock();
+    if (!device.clock.valid) SetUnspecifiedDateTime(&device.clock.date, &device.clock.time);
+    return device.clock;
 }
 
 }  // namespace tw::bacnet

@@ -4,10 +4,9 @@
 #include "bacnet/client_services.h"
 #include "bacnet/encoding.h"
 #include "bacnet/local_device_detail.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
-
-LocalDeviceState g_local_device;
 
 namespace {
 
@@ -20,24 +19,24 @@ const ObjectTypeHandlers kObjectTypeTable[] = {
 
 }  // namespace
 
-void ResetLocalDevice() { g_local_device = LocalDeviceState{}; }
+void ResetLocalDevice() { g_stack.local_device = LocalDeviceState{}; }
 
 void InitLocalDevice() {
-    CharStringSetText(&g_local_device.object_name, kLocalObjectName);
-    g_local_device.object_types = kObjectTypeTable;
+    CharStringSetText(&g_stack.local_device.object_name, kLocalObjectName);
+    g_stack.local_device.object_types = kObjectTypeTable;
     for (const ObjectTypeHandlers* t = kObjectTypeTable; t->object_type < kObjectTypeTableEnd; ++t) {
         if (t->init != nullptr) t->init();
     }
 }
 
-void SetLocalDeviceInstance(uint32_t instance) { g_local_device.instance = instance; }
+void SetLocalDeviceInstance(uint32_t instance) { g_stack.local_device.instance = instance; }
 
-uint32_t LocalDeviceInstance() { return g_local_device.instance; }
+uint32_t LocalDeviceInstance() { return g_stack.local_device.instance; }
 
-void BumpDatabaseRevision() { ++g_local_device.database_revision; }
+void BumpDatabaseRevision() { ++g_stack.local_device.database_revision; }
 
 const ObjectTypeHandlers* FindObjectType(uint32_t object_type) {
-    const ObjectTypeHandlers* t = g_local_device.object_types;
+    const ObjectTypeHandlers* t = g_stack.local_device.object_types;
     if (t == nullptr) return nullptr;
     for (; t->object_type < kObjectTypeTableEnd; ++t) {
         if (t->object_type == object_type) return t;

@@ -54,8 +54,6 @@ struct LocalDeviceState {
     const ObjectTypeHandlers* object_types = nullptr;  // set by InitLocalDevice
 };
 
-extern LocalDeviceState g_local_device;
-
 // Back to the state before start-up, system clock included (for tests).
 void ResetLocalDevice();
 

@@ -8,6 +8,7 @@
 #include "bacnet/local_device.h"
 #include "bacnet/local_device_detail.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
@@ -105,7 +106,7 @@ int Result(size_t written, PropertyReadError* error) {
 }
 
 int EncodeText(uint8_t* out, size_t cap, const char* text, PropertyReadError* error) {
-    static CharString s;
+    CharString s;
     CharStringSetText(&s, text);
     return Result(EncodeApplicationCharacterString(out, cap, s), error);
 }
@@ -113,8 +114,8 @@ int EncodeText(uint8_t* out, size_t cap, const char* text, PropertyReadError* er
 // Every object of every type in the table, in table order.
 uint32_t ObjectCount() {
     uint32_t total = 0;
-    for (const ObjectTypeHandlers* t = g_local_device.object_types; t != nullptr && t->object_type < kObjectTypeTableEnd;
-         ++t) {
+    for (const ObjectTypeHandlers* t = g_stack.local_device.object_types;
+         t != nullptr && t->object_type < kObjectTypeTableEnd; ++t) {
         total += t->count();
     }
     return total;
@@ -122,8 +123,8 @@ uint32_t ObjectCount() {
 
 // The object at position `index` (0-based) of the object list.
 bool ObjectAt(uint32_t index, uint32_t* type, uint32_t* instance) {
-    for (const ObjectTypeHandlers* t = g_local_device.object_types; t != nullptr && t->object_type < kObjectTypeTableEnd;
-         ++t) {
+    for (const ObjectTypeHandlers* t = g_stack.local_device.object_types;
+         t != nullptr && t->object_type < kObjectTypeTableEnd; ++t) {
         uint32_t count = t->count();
         if (index < count) {
             *type = t->object_type;
@@ -158,9 +159,9 @@ int EncodeObjectList(uint32_t array_index, uint8_t* out, size_t cap, PropertyRea
 // Each bound device: its object identifier, network number and address
 // (the remote address when it has one, else the MAC).
 int EncodeAddressBindings(uint8_t* out, size_t cap, PropertyReadError* error) {
-    static OctetString address;
+    OctetString address;
     size_t n = 0;
-    for (const AddressCacheEntry& e : g_address_cache.entries) {
+    for (const AddressCacheEntry& e : g_stack.address_cache.entries) {
         if ((e.flags & kCacheInUse) == 0 || (e.flags & kCacheBindRequest) != 0) continue;
         const BacAddress& a = e.address;
         if (a.len > 0) {
@@ -185,10 +186,12 @@ int EncodeServicesSupported(uint8_t* out, size_t cap, PropertyReadError* error) 
     BitString bits;
     bits.bits_used = kServicesSupportedBits;
     for (size_t i = 0; i < kConfirmedServiceCount; ++i) {
-        if (g_handlers.ConfirmedServiceTable[i] != nullptr) BitStringSetBit(&bits, kConfirmedServiceBit[i], true);
+        if (g_stack.handlers.ConfirmedServiceTable[i] != nullptr) BitStringSetBit(&bits, kConfirmedServiceBit[i], true);
     }
     for (size_t i = 0; i < kUnconfirmedServiceCount; ++i) {
-        if (g_handlers.UnconfirmedServiceTable[i] != nullptr) BitStringSetBit(&bits, kUnconfirmedServiceBit[i], true);
+        if (g_stack.handlers.UnconfirmedServiceTable[i] != nullptr) {
+            BitStringSetBit(&bits, kUnconfirmedServiceBit[i], true);
+        }
     }
     return Result(EncodeApplicationBitString(out, cap, bits), error);
 }
@@ -196,8 +199,8 @@ int EncodeServicesSupported(uint8_t* out, size_t cap, PropertyReadError* error) 
 int EncodeObjectTypesSupported(uint8_t* out, size_t cap, PropertyReadError* error) {
     BitString bits;
     bits.bits_used = kObjectTypesSupportedBits;
-    for (const ObjectTypeHandlers* t = g_local_device.object_types; t != nullptr && t->object_type < kObjectTypeTableEnd;
-         ++t) {
+    for (const ObjectTypeHandlers* t = g_stack.local_device.object_types;
+         t != nullptr && t->object_type < kObjectTypeTableEnd; ++t) {
         if (t->object_type < kObjectTypesSupportedBits && t->count() > 0) {
             BitStringSetBit(&bits, static_cast<uint8_t>(t->object_type), true);
         }
@@ -209,13 +212,15 @@ int EncodeObjectTypesSupported(uint8_t* out, size_t cap, PropertyReadError* erro
 
 uint32_t DeviceCount() { return 1; }
 
-uint32_t DeviceIndexToInstance(uint32_t index) { return index == 0 ? g_local_device.instance : kWildcardInstance; }
+uint32_t DeviceIndexToInstance(uint32_t index) {
+    return index == 0 ? g_stack.local_device.instance : kWildcardInstance;
+}
 
-bool DeviceValidInstance(uint32_t instance) { return instance == g_local_device.instance; }
+bool DeviceValidInstance(uint32_t instance) { return instance == g_stack.local_device.instance; }
 
 bool DeviceObjectName(uint32_t instance, CharString* name) {
     if (!DeviceValidInstance(instance) || name == nullptr) return false;
-    *name = g_local_device.object_name;
+    *name = g_stack.local_device.object_name;
     return true;
 }
 
@@ -235,9 +240,9 @@ int DeviceReadProperty(uint32_t, uint32_t property, uint32_t array_index, uint8_
     if (array_index != kNoArrayIndex && property != kPropObjectList) {
         return Fail(error, kErrorClassProperty, kErrorPropertyIsNotAnArray);
     }
-    const LocalDeviceState& d = g_local_device;
+    const LocalDeviceState& d = g_stack.local_device;
     switch (property) {
-        case kPropApduTimeout: return Result(EncodeApplicationUnsigned(out, cap, stack_settings.ApduTimeout), error);
+        case kPropApduTimeout: return Result(EncodeApplicationUnsigned(out, cap, g_stack.settings.ApduTimeout), error);
         case kPropApplicationSoftwareVersion: return EncodeText(out, cap, kApplicationSoftwareVersion, error);
         case kPropDaylightSavingsStatus:
             return Result(EncodeApplicationBoolean(out, cap, TakeClockSnapshot().daylight_savings), error);
@@ -250,7 +255,7 @@ int DeviceReadProperty(uint32_t, uint32_t property, uint32_t array_index, uint8_
         case kPropMaxApduLengthAccepted: return Result(EncodeApplicationUnsigned(out, cap, kMaxApdu), error);
         case kPropModelName: return EncodeText(out, cap, kModelName, error);
         case kPropNumberOfApduRetries:
-            return Result(EncodeApplicationUnsigned(out, cap, stack_settings.ApduRetries), error);
+            return Result(EncodeApplicationUnsigned(out, cap, g_stack.settings.ApduRetries), error);
         case kPropObjectIdentifier:
             return Result(EncodeApplicationObjectId(out, cap, kObjectTypeDevice, d.instance), error);
         case kPropObjectList: return EncodeObjectList(array_index, out, cap, error);

@@ -2,15 +2,16 @@
 
 #include <cstdio>
 
+#include "bacnet/stack_state.h"
+
 namespace tw::bacnet {
 
-namespace {
-const SocketOps* installed_ops = nullptr;
+const SocketOps& Sockets() {
+    const SocketOps* installed = g_stack.sockets.installed_ops;
+    return installed != nullptr ? *installed : PlatformSocketOps();
 }
 
-const SocketOps& Sockets() { return installed_ops != nullptr ? *installed_ops : PlatformSocketOps(); }
-
-void SetSocketOps(const SocketOps* ops) { installed_ops = ops; }
+void SetSocketOps(const SocketOps* ops) { g_stack.sockets.installed_ops = ops; }
 
 uint64_t NowMs() { return Sockets().now_ms(); }
 

@@ -74,6 +74,13 @@ struct SocketOps {
     bool (*bound_socket_hears_broadcasts)();
 };
 
+// What the socket layer keeps between calls.
+struct SocketLayerState {
+    const SocketOps* installed_ops = nullptr;  // nullptr: the platform's table
+    // The platform table's last failure, in the numbering of SocketErrorText.
+    int last_error_code = 0;
+};
+
 // The operating system's table.
 const SocketOps& PlatformSocketOps();
 

@@ -16,13 +16,11 @@
 #include <ctime>
 
 #include "bacnet/platform_socket.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
 namespace {
-
-// The last failure, already in the classic socket-error numbering.
-int last_error_code = 0;
 
 // errno values that have a counterpart in the socket-error texts; any other
 // value is kept as it is and shows as "unknown".
@@ -81,7 +79,7 @@ int TranslateResolverError(int error) {
     }
 }
 
-void NoteErrno() { last_error_code = TranslateErrno(errno); }
+void NoteErrno() { g_stack.sockets.last_error_code = TranslateErrno(errno); }
 
 sockaddr_in MakeSockaddr(uint32_t address, uint16_t port) {
     sockaddr_in sin{};
@@ -93,7 +91,7 @@ sockaddr_in MakeSockaddr(uint32_t address, uint16_t port) {
 
 bool Startup() { return true; }
 void Shutdown() {}
-int LastError() { return last_error_code; }
+int LastError() { return g_stack.sockets.last_error_code; }
 
 SocketHandle OpenUdp() {
     int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -241,7 +239,7 @@ bool Resolve(const char* name, uint32_t* address) {
     addrinfo* result = nullptr;
     int rc = getaddrinfo(name, nullptr, &hints, &result);
     if (rc != 0) {
-        last_error_code = TranslateResolverError(rc);
+        g_stack.sockets.last_error_code = TranslateResolverError(rc);
         return false;
     }
     bool found = false;
@@ -253,7 +251,7 @@ bool Resolve(const char* name, uint32_t* address) {
         }
     }
     freeaddrinfo(result);
-    if (!found) last_error_code = 11004;
+    if (!found) g_stack.sockets.last_error_code = 11004;
     return found;
 }
 

@@ -13,16 +13,17 @@
 #include <cstring>
 
 #include "bacnet/platform_socket.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
 namespace {
 
-// Winsock's own codes already use the numbering of SocketErrorText.
-// Adapter-list failures (Win32 codes) are kept as they are.
-int last_error_code = 0;
+// The last failure goes to g_stack.sockets.last_error_code: Winsock's own
+// codes already use the numbering of SocketErrorText; adapter-list failures
+// (Win32 codes) are kept as they are.
 
-void NoteError() { last_error_code = WSAGetLastError(); }
+void NoteError() { g_stack.sockets.last_error_code = WSAGetLastError(); }
 
 sockaddr_in MakeSockaddr(uint32_t address, uint16_t port) {
     sockaddr_in sin{};
@@ -38,7 +39,7 @@ bool Startup() {
     WSADATA data;
     int rc = WSAStartup(MAKEWORD(2, 2), &data);
     if (rc != 0) {
-        last_error_code = rc;  // WSAStartup returns its code; WSAGetLastError is not usable yet
+        g_stack.sockets.last_error_code = rc;  // WSAStartup returns its code; WSAGetLastError is not usable yet
         return false;
     }
     return true;
@@ -46,7 +47,7 @@ bool Startup() {
 
 void Shutdown() { WSACleanup(); }
 
-int LastError() { return last_error_code; }
+int LastError() { return g_stack.sockets.last_error_code; }
 
 SocketHandle OpenUdp() {
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -161,7 +162,7 @@ int ReceiveFrom(SocketHandle s, uint8_t* buf, size_t cap, uint32_t* address, uin
             *port = sin.sin_port;
             return limit + 1;
         }
-        last_error_code = error;
+        g_stack.sockets.last_error_code = error;
         return -1;
     }
     *address = sin.sin_addr.s_addr;
@@ -195,14 +196,14 @@ size_t ListAdapters(AdapterAddress* out, size_t cap) {
         free(list);
         list = static_cast<IP_ADAPTER_ADDRESSES*>(malloc(size));
         if (list == nullptr) {
-            last_error_code = ERROR_NOT_ENOUGH_MEMORY;
+            g_stack.sockets.last_error_code = ERROR_NOT_ENOUGH_MEMORY;
             return 0;
         }
         rc = GetAdaptersAddresses(AF_INET, kFlags, nullptr, list, &size);
     }
     if (rc != NO_ERROR) {
         free(list);
-        last_error_code = static_cast<int>(rc);
+        g_stack.sockets.last_error_code = static_cast<int>(rc);
         return 0;
     }
     size_t count = 0;
@@ -228,7 +229,7 @@ bool Resolve(const char* name, uint32_t* address) {
     addrinfo* result = nullptr;
     int rc = getaddrinfo(name, nullptr, &hints, &result);
     if (rc != 0) {
-        last_error_code = rc;  // a WSA code (11001 and its kin)
+        g_stack.sockets.last_error_code = rc;  // a WSA code (11001 and its kin)
         return false;
     }
     bool found = false;
@@ -240,7 +241,7 @@ bool Resolve(const char* name, uint32_t* address) {
         }
     }
     freeaddrinfo(result);
-    if (!found) last_error_code = WSANO_DATA;
+    if (!found) g_stack.sockets.last_error_code = WSANO_DATA;
     return found;
 }
 

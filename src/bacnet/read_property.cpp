@@ -3,6 +3,7 @@
 #include "bacnet/confirmed_sender.h"
 #include "bacnet/encoding.h"
 #include "bacnet/reply_codec.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
@@ -41,8 +42,9 @@ size_t EncodeReadPropertyRequest(uint8_t* out, size_t cap, uint8_t invoke_id, ui
 uint8_t SendReadProperty(const BacAddress& dest, uint32_t object_type, uint32_t instance, uint32_t property,
                          uint32_t array_index, uint32_t max_apdu) {
     const ReadPropertyRequest request{object_type, instance, property, array_index};
-    return SendConfirmedRequest(g_client_buffers.read_property_pdu, sizeof g_client_buffers.read_property_pdu,
-                                dest, max_apdu, EncodeFromRequest, &request);
+    uint8_t* pdu = g_stack.client_buffers.read_property_pdu;
+    return SendConfirmedRequest(pdu, sizeof g_stack.client_buffers.read_property_pdu, dest, max_apdu, EncodeFromRequest,
+                                &request);
 }
 
 }  // namespace tw::bacnet

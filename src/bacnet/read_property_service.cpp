@@ -14,14 +14,9 @@ namespace tw::bacnet {
 
 namespace {
 
-struct ReadPropertyServiceState {
-    uint8_t pdu[kMaxPdu];
-};
-ReadPropertyServiceState service;
-
 // Sends the answer written after the NPDU header.
-void Send(const BacAddress& dest, size_t npdu_len, size_t apdu_len) {
-    if (apdu_len != 0) DatalinkSend(dest, service.pdu, npdu_len + apdu_len);
+void Send(const BacAddress& dest, const uint8_t* pdu, size_t npdu_len, size_t apdu_len) {
+    if (apdu_len != 0) DatalinkSend(dest, pdu, npdu_len + apdu_len);
 }
 
 }  // namespace
@@ -39,21 +34,23 @@ uint8_t AbortReasonFor(uint32_t error_code) {
 
 void HandleReadPropertyRequest(const uint8_t* data, size_t len, const BacAddress& src,
                                const ConfirmedRequestHeader& header) {
+    // The answer is built and handed to the datalink within this call.
+    uint8_t pdu[kMaxPdu];
     NpduInfo info;  // no reply expected, normal priority
-    size_t npdu_len = EncodeNpdu(service.pdu, sizeof service.pdu, &src, nullptr, info);
+    size_t npdu_len = EncodeNpdu(pdu, sizeof pdu, &src, nullptr, info);
     if (npdu_len == 0) return;
     const uint8_t invoke_id = header.invoke_id;
-    uint8_t* apdu = service.pdu + npdu_len;
-    const size_t cap = sizeof service.pdu - npdu_len;
+    uint8_t* apdu = pdu + npdu_len;
+    const size_t cap = sizeof pdu - npdu_len;
     const uint8_t too_long = AbortReasonFor(kErrorAbortSegmentationNotSupported);
     if (header.segmented_message) {
-        Send(src, npdu_len, EncodeAbortPdu(apdu, cap, invoke_id, too_long));
+        Send(src, pdu, npdu_len, EncodeAbortPdu(apdu, cap, invoke_id, too_long));
         return;
     }
     ReadPropertyRequest r;
     uint8_t reject = DecodeReadPropertyRequest(data, len, &r);
     if (reject != 0) {
-        Send(src, npdu_len, EncodeRejectPdu(apdu, cap, invoke_id, reject));
+        Send(src, pdu, npdu_len, EncodeRejectPdu(apdu, cap, invoke_id, reject));
         return;
     }
     if (r.object_type == kObjectTypeDevice && r.instance == kWildcardInstance) r.instance = LocalDeviceInstance();
@@ -63,28 +60,28 @@ void HandleReadPropertyRequest(const uint8_t* data, size_t len, const BacAddress
     PropertyReadError error;
     const ObjectTypeHandlers* type = FindObjectType(r.object_type);
     if (type == nullptr || !type->valid_instance(r.instance)) {
-        Send(src, npdu_len,
+        Send(src, pdu, npdu_len,
              EncodeErrorPdu(apdu, cap, invoke_id, kServiceReadProperty, kErrorClassObject, kErrorUnknownObject));
         return;
     }
     // The room left keeps one octet for the closing tag.
     int result = type->read_property(r.instance, r.property, r.array_index, apdu + n, cap - n - 1, &error);
     if (result == kPropertyError) {
-        Send(src, npdu_len,
+        Send(src, pdu, npdu_len,
              EncodeErrorPdu(apdu, cap, invoke_id, kServiceReadProperty, error.error_class, error.error_code));
         return;
     }
     if (result < 0) {
-        Send(src, npdu_len, EncodeAbortPdu(apdu, cap, invoke_id, AbortReasonFor(error.error_code)));
+        Send(src, pdu, npdu_len, EncodeAbortPdu(apdu, cap, invoke_id, AbortReasonFor(error.error_code)));
         return;
     }
     n += static_cast<size_t>(result);
     n += EncodeClosingTag(apdu + n, cap - n, 3);
     if (n > header.max_apdu) {
-        Send(src, npdu_len, EncodeAbortPdu(apdu, cap, invoke_id, too_long));
+        Send(src, pdu, npdu_len, EncodeAbortPdu(apdu, cap, invoke_id, too_long));
         return;
     }
-    Send(src, npdu_len, n);
+    Send(src, pdu, npdu_len, n);
 }
 
 }  // namespace tw::bacnet

@@ -1,9 +1,8 @@
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 
-StackSettings stack_settings;
-
-void ResetStackSettings() { stack_settings = StackSettings{}; }
+void ResetStackSettings() { g_stack.settings = StackSettings{}; }
 
 }  // namespace tw::bacnet

@@ -12,9 +12,6 @@ struct StackSettings {
     uint8_t FirstInvokeId = 1;    // never 0
 };
 
-// The process-wide settings; the transaction module reads them.
-extern StackSettings stack_settings;
-
 // Back to the defaults (for tests).
 void ResetStackSettings();
 

@@ -4,15 +4,14 @@
 
 #include "bacnet/datalink.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
-
-TransactionTable g_transactions;
 
 namespace {
 
 TransactionSlot* FindSlot(uint8_t invoke_id) {
-    for (TransactionSlot& slot : g_transactions.slots) {
+    for (TransactionSlot& slot : g_stack.transactions.slots) {
         if (slot.invoke_id == invoke_id) return &slot;
     }
     return nullptr;
@@ -32,21 +31,21 @@ uint8_t After(uint8_t invoke_id) { return invoke_id == 255 ? 1 : static_cast<uin
 }  // namespace
 
 void ResetTransactions() {
-    for (TransactionSlot& slot : g_transactions.slots) slot = TransactionSlot{};
-    g_transactions.next_invoke_id = 0;
+    for (TransactionSlot& slot : g_stack.transactions.slots) slot = TransactionSlot{};
+    g_stack.transactions.next_invoke_id = 0;
 }
 
 uint8_t NextInvokeId() {
     TransactionSlot* slot = FindSlot(0);  // lowest free slot
     if (slot == nullptr) return 0;
-    uint8_t id = g_transactions.next_invoke_id;
-    if (id == 0) id = stack_settings.FirstInvokeId != 0 ? stack_settings.FirstInvokeId : 1;
+    uint8_t id = g_stack.transactions.next_invoke_id;
+    if (id == 0) id = g_stack.settings.FirstInvokeId != 0 ? g_stack.settings.FirstInvokeId : 1;
     // A slot is free, so at most 254 IDs are held and this ends within 255 steps.
     while (FindSlot(id) != nullptr) id = After(id);
     *slot = TransactionSlot{};
     slot->invoke_id = id;
-    slot->request_timer = stack_settings.ApduTimeout;
-    g_transactions.next_invoke_id = After(id);
+    slot->request_timer = g_stack.settings.ApduTimeout;
+    g_stack.transactions.next_invoke_id = After(id);
     return id;
 }
 
@@ -55,7 +54,7 @@ bool StartTransaction(uint8_t invoke_id, const BacAddress& dest, const NpduInfo&
     if (invoke_id == 0 || pdu_len > kMaxPdu || (pdu == nullptr && pdu_len != 0)) return false;
     TransactionSlot* slot = FindSlot(invoke_id);
     if (slot == nullptr) return false;
-    slot->request_timer = stack_settings.ApduTimeout;
+    slot->request_timer = g_stack.settings.ApduTimeout;
     slot->state = TransactionStatus::kAwaitConfirmation;
     slot->retry_count = 0;
     if (pdu_len != 0) memcpy(slot->pdu, pdu, pdu_len);
@@ -66,14 +65,14 @@ bool StartTransaction(uint8_t invoke_id, const BacAddress& dest, const NpduInfo&
 }
 
 void TransactionTimer(uint32_t elapsed_ms) {
-    for (TransactionSlot& slot : g_transactions.slots) {
+    for (TransactionSlot& slot : g_stack.transactions.slots) {
         if (slot.invoke_id == 0 || slot.state != TransactionStatus::kAwaitConfirmation) continue;
         slot.request_timer = elapsed_ms >= slot.request_timer
                                  ? 0
                                  : static_cast<uint16_t>(slot.request_timer - elapsed_ms);
         if (slot.request_timer != 0) continue;
-        if (slot.retry_count < stack_settings.ApduRetries) {
-            slot.request_timer = stack_settings.ApduTimeout;
+        if (slot.retry_count < g_stack.settings.ApduRetries) {
+            slot.request_timer = g_stack.settings.ApduTimeout;
             ++slot.retry_count;
             DatalinkSend(slot.dest, slot.pdu, slot.pdu_len);
         } else {

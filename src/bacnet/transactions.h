@@ -33,8 +33,6 @@ struct TransactionTable {
     uint8_t next_invoke_id = 0;
 };
 
-extern TransactionTable g_transactions;
-
 // Every slot free; the next invoke ID is taken from the settings again.
 void ResetTransactions();
 

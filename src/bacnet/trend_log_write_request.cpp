@@ -3,6 +3,7 @@
 #include "bacnet/client_services.h"
 #include "bacnet/confirmed_sender.h"
 #include "bacnet/encoding.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/write_property.h"
 
 namespace tw::bacnet {
@@ -31,15 +32,15 @@ uint8_t SendTrendLogWrite(uint32_t device_instance, uint32_t trend_log_instance,
     // An unbound device costs no invoke ID.
     if (!GetAddressByDevice(device_instance, &max_apdu, &dest)) return 0;
     const TrendLogWrite request{trend_log_instance, property, value, value_len};
-    return SendConfirmedRequest(g_client_buffers.pdu, sizeof g_client_buffers.pdu, dest, max_apdu,
+    return SendConfirmedRequest(g_stack.client_buffers.pdu, sizeof g_stack.client_buffers.pdu, dest, max_apdu,
                                 EncodeFromRequest, &request);
 }
 
 uint8_t EncodeValueList(uint32_t device_instance, uint32_t trend_log_instance, uint32_t property,
                         const AppValue* first) {
-    size_t n = EncodeValueListOctets(g_client_buffers.values, sizeof g_client_buffers.values, first);
+    size_t n = EncodeValueListOctets(g_stack.client_buffers.values, sizeof g_stack.client_buffers.values, first);
     if (n == 0) return 0;
-    return SendTrendLogWrite(device_instance, trend_log_instance, property, g_client_buffers.values, n);
+    return SendTrendLogWrite(device_instance, trend_log_instance, property, g_stack.client_buffers.values, n);
 }
 
 }  // namespace tw::bacnet

@@ -14,6 +14,12 @@ constexpr uint32_t kWaitHookIntervalMs = 25;
 // asked for); the wait then returns as if nothing had arrived.
 using WaitHook = bool (*)();
 
+struct WaitHookState {
+    WaitHook hook = nullptr;
+    uint64_t last_run_ms = 0;  // 0: not run since it was set
+    bool running = false;      // a wait inside the hook does not call it again
+};
+
 void SetWaitHook(WaitHook hook);
 bool HasWaitHook();
 

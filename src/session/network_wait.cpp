@@ -12,11 +12,6 @@
 namespace tw::session {
 
 namespace {
-struct ReceiveBuffer {
-    uint8_t octets[bacnet::kMaxMpdu];
-};
-ReceiveBuffer receive_buffer;
-
 // An I-Am, by its NPDU and the first two octets of its APDU.
 bool IsIAm(const uint8_t* pdu, uint16_t len) {
     bacnet::BacAddress dest;
@@ -43,25 +38,28 @@ void AdvanceTransactionTimers(uint64_t* previous_second) {
 }
 
 bool ReceiveAndProcess(command::CommandState& ctx, uint32_t timeout_ms) {
+    // One datagram, handled before this returns: the buffer need not outlive the call.
+    uint8_t datagram[bacnet::kMaxMpdu];
     bacnet::BacAddress src;
-    uint16_t n = bacnet::DatalinkReceive(&src, receive_buffer.octets, timeout_ms);
+    uint16_t n = bacnet::DatalinkReceive(&src, datagram, timeout_ms);
     if (n == 0) return false;
     handler_context = &ctx;
-    bacnet::ProcessReceivedPdu(src, receive_buffer.octets, n);
+    bacnet::ProcessReceivedPdu(src, datagram, n);
     return true;
 }
 
 void DrainSocket(command::CommandState& ctx, uint32_t duration_ms) {
     const uint64_t start = bacnet::NowMs();
+    uint8_t datagram[bacnet::kMaxMpdu];
     bacnet::BacAddress src;
     for (int i = 0; i < kMaxDatagramsPerWait && !command::stop_requested; ++i) {
         const uint64_t elapsed = bacnet::NowMs() - start;
         if (elapsed >= duration_ms) return;
         const uint32_t left = static_cast<uint32_t>(duration_ms - elapsed);
-        const uint16_t n = bacnet::DatalinkReceive(&src, receive_buffer.octets, left);
-        if (n == 0 || !IsIAm(receive_buffer.octets, n)) continue;
+        const uint16_t n = bacnet::DatalinkReceive(&src, datagram, left);
+        if (n == 0 || !IsIAm(datagram, n)) continue;
         handler_context = &ctx;
-        bacnet::ProcessReceivedPdu(src, receive_buffer.octets, n);
+        bacnet::ProcessReceivedPdu(src, datagram, n);
     }
 }
 

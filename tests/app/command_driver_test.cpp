@@ -10,6 +10,7 @@
 #include "bacnet/datalink_state.h"
 #include "support/fake_socket.h"
 #include "bacnet/handler_tables.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 #include "config/block_sequence.h"
 #include "config/reader.h"
@@ -125,7 +126,7 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
         bacnet::ResetTransactions();
         bacnet::ResetHandlerTables();
         RegisterHandlers();
-        bacnet::datalink.port = port;
+        bacnet::g_stack.datalink.port = port;
         ASSERT_TRUE(bacnet::DatalinkInit("127.0.0.1"));
         config::ResetReader(ctx);
         ctx.CommandMode = c.mode;

@@ -27,6 +27,7 @@
 #include "bacnet/npdu.h"
 #include "bacnet/platform_socket.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 #include "cli/headless_view.h"
 #include "command/command_state.h"
@@ -266,7 +267,7 @@ TEST_F(DeviceCommands, GetInfoStopsAtTheFirstFailedRead) {
         GetDeviceInfo(ctx, view, 1201);
         EXPECT_EQ(view.DeviceInfo(), c.box) << c.name;
         EXPECT_EQ(view.status(), c.status) << c.name;
-        EXPECT_EQ(bacnet::g_transactions.slots[0].invoke_id, 0) << c.name << ": no slot left behind";
+        EXPECT_EQ(bacnet::g_stack.transactions.slots[0].invoke_id, 0) << c.name << ": no slot left behind";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "bacnet/address_cache.h"
+#include "bacnet/stack_state.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,7 +23,7 @@ BacAddress Ip(uint8_t last_octet) {
 }
 
 const AddressCacheEntry* Entry(uint32_t device) {
-    for (const AddressCacheEntry& e : g_address_cache.entries) {
+    for (const AddressCacheEntry& e : g_stack.address_cache.entries) {
         if ((e.flags & kCacheInUse) != 0 && e.device_id == device) return &e;
     }
     return nullptr;
@@ -30,7 +31,7 @@ const AddressCacheEntry* Entry(uint32_t device) {
 
 int EntriesInUse() {
     int n = 0;
-    for (const AddressCacheEntry& e : g_address_cache.entries) n += (e.flags & kCacheInUse) != 0;
+    for (const AddressCacheEntry& e : g_stack.address_cache.entries) n += (e.flags & kCacheInUse) != 0;
     return n;
 }
 
@@ -134,7 +135,7 @@ TEST_F(AddressCacheTest, UpdatesFollowTheKindOfEntry) {
     EXPECT_EQ(Entry(200)->address.mac[3], 7);
 
     AddAddress(300, 1476, Ip(8));
-    g_address_cache.entries[2].flags |= kCacheShortTtl;
+    g_stack.address_cache.entries[2].flags |= kCacheShortTtl;
     AddAddress(300, 1476, Ip(8));
     EXPECT_EQ(Entry(300)->time_to_live, kTtlHour);
     EXPECT_EQ(EntriesInUse(), 3);
@@ -156,8 +157,8 @@ TEST_F(AddressCacheTest, BindRequestReservesOneEntryUntilTheIAmArrives) {
     EXPECT_EQ(max_apdu, 1024u);
     EXPECT_EQ(a.mac[3], 9);
 
-    g_address_cache.entries[0].flags |= kCacheShortTtl;
-    g_address_cache.entries[0].time_to_live = kTtlHour;
+    g_stack.address_cache.entries[0].flags |= kCacheShortTtl;
+    g_stack.address_cache.entries[0].time_to_live = kTtlHour;
     EXPECT_TRUE(BindRequest(500, nullptr, nullptr));
     EXPECT_EQ(Entry(500)->flags, kCacheInUse);
     EXPECT_EQ(Entry(500)->time_to_live, kTtlDay);
@@ -180,15 +181,15 @@ protected:
 TEST_F(FullAddressCache, NewDeviceReplacesTheSmallestTimeToLiveLaterOnATie) {
     Fill({100, 200});
     AddAddress(1000, 1476, Ip(2));
-    EXPECT_EQ(g_address_cache.entries[199].device_id, 1000u);
-    EXPECT_EQ(g_address_cache.entries[199].flags, kCacheInUse);
-    EXPECT_EQ(g_address_cache.entries[199].time_to_live, kTtlHour);
+    EXPECT_EQ(g_stack.address_cache.entries[199].device_id, 1000u);
+    EXPECT_EQ(g_stack.address_cache.entries[199].flags, kCacheInUse);
+    EXPECT_EQ(g_stack.address_cache.entries[199].time_to_live, kTtlHour);
     EXPECT_FALSE(GetAddressByDevice(200, nullptr, nullptr));
     EXPECT_TRUE(GetAddressByDevice(100, nullptr, nullptr));
 
     // Device 1000 now has the hour too, and stands later than device 100.
     AddAddress(1001, 1476, Ip(3));
-    EXPECT_EQ(g_address_cache.entries[199].device_id, 1001u);
+    EXPECT_EQ(g_stack.address_cache.entries[199].device_id, 1001u);
     EXPECT_TRUE(GetAddressByDevice(100, nullptr, nullptr));
     EXPECT_EQ(EntriesInUse(), 255);
 }
@@ -196,21 +197,21 @@ TEST_F(FullAddressCache, NewDeviceReplacesTheSmallestTimeToLiveLaterOnATie) {
 TEST_F(FullAddressCache, BindRequestsAreReplacedOnlyWhenNothingElseQualifies) {
     for (uint32_t d = 1; d <= kAddressCacheSize; ++d) {
         AddAddress(d, 1476, Ip(1));
-        g_address_cache.entries[d - 1].flags |= kCacheStatic;
+        g_stack.address_cache.entries[d - 1].flags |= kCacheStatic;
     }
-    g_address_cache.entries[10].flags = kCacheInUse | kCacheBindRequest;
-    g_address_cache.entries[20].flags = kCacheInUse | kCacheBindRequest;
-    g_address_cache.entries[30].flags = kCacheInUse;
-    g_address_cache.entries[30].time_to_live = kTtlDay;
+    g_stack.address_cache.entries[10].flags = kCacheInUse | kCacheBindRequest;
+    g_stack.address_cache.entries[20].flags = kCacheInUse | kCacheBindRequest;
+    g_stack.address_cache.entries[30].flags = kCacheInUse;
+    g_stack.address_cache.entries[30].time_to_live = kTtlDay;
 
     EXPECT_FALSE(BindRequest(2000, nullptr, nullptr));
-    EXPECT_EQ(g_address_cache.entries[30].device_id, 2000u);
-    EXPECT_EQ(g_address_cache.entries[30].flags, kCacheInUse | kCacheBindRequest);
+    EXPECT_EQ(g_stack.address_cache.entries[30].device_id, 2000u);
+    EXPECT_EQ(g_stack.address_cache.entries[30].flags, kCacheInUse | kCacheBindRequest);
 
     // Now only bind requests are left to replace: the later of the tie goes.
     AddAddress(2001, 1476, Ip(2));
-    EXPECT_EQ(g_address_cache.entries[30].device_id, 2001u);
-    EXPECT_EQ(g_address_cache.entries[30].flags, kCacheInUse);
+    EXPECT_EQ(g_stack.address_cache.entries[30].device_id, 2001u);
+    EXPECT_EQ(g_stack.address_cache.entries[30].flags, kCacheInUse);
 }
 
 TEST_F(FullAddressCache, AllStaticLeavesNoRoom) {

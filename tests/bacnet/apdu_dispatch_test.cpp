@@ -9,6 +9,7 @@
 
 #include "bacnet/datalink.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 
 namespace tw::bacnet {
@@ -108,14 +109,14 @@ protected:
         ResetTransactions();
         ResetStackSettings();
         SetDatalinkSendHook(RecordSend);
-        for (auto& h : g_handlers.ConfirmedServiceTable) h = OnConfirmed;
-        g_handlers.ConfirmedServiceTable[20] = nullptr;  // reinitialize-device: not served
-        for (auto& h : g_handlers.UnconfirmedServiceTable) h = OnUnconfirmed;
-        for (auto& h : g_handlers.AckHandlerTable) h = AckHandler{OnSimple, OnComplex};
-        for (auto& h : g_handlers.ErrorHandlerTable) h = OnError;
-        g_handlers.RejectHandler = OnReject;
-        g_handlers.AbortHandler = OnAbort;
-        g_handlers.UnrecognizedServiceHandler = UnrecognizedServiceHandler;
+        for (auto& h : g_stack.handlers.ConfirmedServiceTable) h = OnConfirmed;
+        g_stack.handlers.ConfirmedServiceTable[20] = nullptr;  // reinitialize-device: not served
+        for (auto& h : g_stack.handlers.UnconfirmedServiceTable) h = OnUnconfirmed;
+        for (auto& h : g_stack.handlers.AckHandlerTable) h = AckHandler{OnSimple, OnComplex};
+        for (auto& h : g_stack.handlers.ErrorHandlerTable) h = OnError;
+        g_stack.handlers.RejectHandler = OnReject;
+        g_stack.handlers.AbortHandler = OnAbort;
+        g_stack.handlers.UnrecognizedServiceHandler = UnrecognizedServiceHandler;
     }
     void TearDown() override {
         SetDatalinkSendHook(nullptr);
@@ -164,7 +165,7 @@ TEST_F(Dispatcher, UnknownConfirmedServicesAreRejectedWithReasonNine) {
     EXPECT_EQ(seen.calls, 0);
 
     // Without an UnrecognizedServiceHandler nothing answers.
-    g_handlers.UnrecognizedServiceHandler = nullptr;
+    g_stack.handlers.UnrecognizedServiceHandler = nullptr;
     seen.sent.clear();
     Dispatch({0x00, 0x05, 0x47, 20});
     EXPECT_TRUE(seen.sent.empty());
@@ -372,9 +373,9 @@ TEST_F(Dispatcher, ReplyForNoRequestOrAfterTheLastRetryIsDropped) {
     const uint8_t taken = NextInvokeId();  // an ID taken, its request not sent
     Dispatch({0x71, taken, 0x04});
     EXPECT_FALSE(InvokeIdFree(taken));
-    stack_settings.ApduRetries = 0;
+    g_stack.settings.ApduRetries = 0;
     const uint8_t failed = Outstanding();
-    TransactionTimer(stack_settings.ApduTimeout);
+    TransactionTimer(g_stack.settings.ApduTimeout);
     ASSERT_TRUE(InvokeIdFailed(failed));
     Dispatch({0x30, failed, 0x0C, 0x0C, 0x02});  // a late answer
     EXPECT_TRUE(InvokeIdFailed(failed));

@@ -10,6 +10,7 @@
 #include "bacnet/datalink.h"
 #include "bacnet/encoding.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 #include "support/tag_walker.h"
 #include "support/tshark_check.h"
@@ -41,7 +42,7 @@ BacAddress Controller() {
 }
 
 bool AnyTransaction() {
-    for (const TransactionSlot& slot : g_transactions.slots) {
+    for (const TransactionSlot& slot : g_stack.transactions.slots) {
         if (slot.invoke_id != 0) return true;
     }
     return false;
@@ -172,7 +173,7 @@ TEST_F(ClientServices, TrendLogWriteToAnUnboundDeviceTakesNoInvokeId) {
     const uint8_t value[] = {0x11};
     EXPECT_EQ(SendTrendLogWrite(77, 5, 85, value, sizeof value), 0);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(g_transactions.next_invoke_id, 0);  // NextInvokeId never ran
+    EXPECT_EQ(g_stack.transactions.next_invoke_id, 0);  // NextInvokeId never ran
 }
 
 TEST_F(ClientServices, ValueListReachingAWholeApduIsNotSent) {

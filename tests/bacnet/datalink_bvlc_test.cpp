@@ -14,6 +14,7 @@
 #include "support/fake_socket.h"
 #include "bacnet/limits.h"
 #include "bacnet/socket_error_text.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/wait_hook.h"
 
 namespace tw::bacnet {
@@ -92,7 +93,7 @@ protected:
         SetDebugTraceSink(CollectTrace);
         FakeSockets().adapters = {{Ip("127.0.0.1"), Ip("255.0.0.0"), true, true},
                                   {Ip(kOwn), Ip("255.255.255.0"), true, false}};
-        datalink.port = Port(47808);
+        g_stack.datalink.port = Port(47808);
     }
     void TearDown() override {
         ResetDatalink();
@@ -102,7 +103,7 @@ protected:
 
     void Start(bool duties) {
         ASSERT_TRUE(DatalinkInit(kOwn));
-        datalink.bbmd_duties = duties;
+        g_stack.datalink.bbmd_duties = duties;
     }
 
     // Feeds one datagram and runs one receive; returns the delivered length.
@@ -123,12 +124,12 @@ protected:
 
     int ValidBdtEntries() const {
         int n = 0;
-        for (const BdtEntry& e : datalink.bdt) n += e.valid ? 1 : 0;
+        for (const BdtEntry& e : g_stack.datalink.bdt) n += e.valid ? 1 : 0;
         return n;
     }
     int ValidFdtEntries() const {
         int n = 0;
-        for (const FdtEntry& e : datalink.fdt) n += e.valid ? 1 : 0;
+        for (const FdtEntry& e : g_stack.datalink.fdt) n += e.valid ? 1 : 0;
         return n;
     }
 
@@ -185,8 +186,8 @@ TEST_F(DatalinkTest, WaitHookRunsAllThroughAWaitAndCanEndIt) {
 
 TEST_F(DatalinkTest, BindsOwnAndBroadcastSockets) {
     ASSERT_TRUE(DatalinkInit(kOwn));
-    EXPECT_EQ(datalink.own_address, Ip(kOwn));
-    EXPECT_EQ(datalink.broadcast_address, Ip("127.0.20.255"));
+    EXPECT_EQ(g_stack.datalink.own_address, Ip(kOwn));
+    EXPECT_EQ(g_stack.datalink.broadcast_address, Ip("127.0.20.255"));
     const auto& sockets = FakeSockets().sockets;
     ASSERT_EQ(sockets.size(), 2u);
     EXPECT_EQ(Where(sockets[0].address, sockets[0].port), "127.0.20.10:47808");
@@ -207,7 +208,7 @@ TEST_F(DatalinkTest, BindsOwnAndBroadcastSockets) {
     EXPECT_EQ(a.net, kGlobalBroadcastNet);
 
     DatalinkCleanup();
-    EXPECT_EQ(datalink.socket, kNoSocket);
+    EXPECT_EQ(g_stack.datalink.socket, kNoSocket);
     for (const FakeSocketRecord& r : FakeSockets().sockets) EXPECT_FALSE(r.open);
 }
 
@@ -218,7 +219,7 @@ TEST_F(DatalinkTest, OwnPortHeldByAnotherProgramMovesRequestsToAFreePort) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(DatalinkInit(kOwn));
     const std::string err = testing::internal::GetCapturedStderr();
-    const uint16_t held = datalink.local_port;
+    const uint16_t held = g_stack.datalink.local_port;
     ASSERT_NE(PortToHost(held), 47808);
     EXPECT_EQ(err, "UDP port 47808 on 127.0.20.10 is in use; using port " + std::to_string(PortToHost(held)) + "\n");
     const auto& sockets = FakeSockets().sockets;
@@ -246,11 +247,11 @@ TEST_F(DatalinkTest, ProgramThatMustHoldItsPortFailsWhenItIsTaken) {
     SocketHandle other = ops.open_udp();
     ops.set_reuse_address(other);  // sharing on one side only is no sharing
     ASSERT_TRUE(ops.bind(other, Ip(kOwn), Port(47808)));
-    datalink.allow_other_port = false;
+    g_stack.datalink.allow_other_port = false;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(DatalinkInit(kOwn));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "bip: failed to bind to 127.0.20.10 port 47808\n");
-    EXPECT_EQ(datalink.socket, kNoSocket);
+    EXPECT_EQ(g_stack.datalink.socket, kNoSocket);
     // What a window shows before the program ends: address, port, the system's word.
     EXPECT_EQ(std::string(DatalinkStartupProblem()),
               std::string("Cannot bind to 127.0.20.10 port 47808: ") + SocketErrorText(10048) + " (error code 10048)");
@@ -278,9 +279,9 @@ TEST_F(DatalinkTest, BroadcastAddressFollowsTheMatchingAdapter) {
         ResetDatalink();
         InstallFakeSockets();
         FakeSockets().adapters = c.adapters;
-        datalink.port = Port(47808);
+        g_stack.datalink.port = Port(47808);
         ASSERT_TRUE(DatalinkInit(c.iface));
-        EXPECT_EQ(datalink.broadcast_address, Ip(c.broadcast));
+        EXPECT_EQ(g_stack.datalink.broadcast_address, Ip(c.broadcast));
         EXPECT_EQ(FakeSockets().sockets.size(), c.sockets);
     }
 }
@@ -290,14 +291,14 @@ TEST_F(DatalinkTest, DefaultOwnAddressIsFirstUpNonLoopbackThenHostName) {
                               {Ip("127.0.20.10"), Ip("255.255.255.0"), false, false},
                               {Ip("127.0.20.11"), Ip("255.255.255.0"), true, false}};
     ASSERT_TRUE(DatalinkInit(nullptr));
-    EXPECT_EQ(datalink.own_address, Ip("127.0.20.11"));
+    EXPECT_EQ(g_stack.datalink.own_address, Ip("127.0.20.11"));
 
     ResetDatalink();
     InstallFakeSockets();
     FakeSockets().has_host_address = true;
     FakeSockets().host_address = Ip("127.0.0.5");
     ASSERT_TRUE(DatalinkInit(nullptr));
-    EXPECT_EQ(datalink.own_address, Ip("127.0.0.5"));
+    EXPECT_EQ(g_stack.datalink.own_address, Ip("127.0.0.5"));
 }
 
 TEST_F(DatalinkTest, StartupFailuresPrintTheirText) {
@@ -340,15 +341,15 @@ TEST_F(DatalinkTest, StartupFailuresPrintTheirText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetDatalink();
-        datalink.port = Port(47808);
+        g_stack.datalink.port = Port(47808);
         c.arrange(FakeSockets());
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(DatalinkInit(c.iface));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
-        EXPECT_EQ(datalink.socket, kNoSocket);
-        EXPECT_EQ(datalink.broadcast_socket, kNoSocket);
+        EXPECT_EQ(g_stack.datalink.socket, kNoSocket);
+        EXPECT_EQ(g_stack.datalink.broadcast_socket, kNoSocket);
         for (const FakeSocketRecord& r : FakeSockets().sockets) EXPECT_FALSE(r.open);
         InstallFakeSockets();
         FakeSockets().adapters = {{Ip(kOwn), Ip("255.255.255.0"), true, false}};
@@ -389,7 +390,7 @@ TEST_F(DatalinkTest, WriteBdtTakes128RecordsAndRefusesMore) {
     EXPECT_EQ(Receive(Bvll(kBvlcWriteBdt, records), kPeer, 47808), 0);
     EXPECT_EQ(TakeSent(), (std::vector<Sent>{{"127.0.21.5:47808", Result(0x0010)}}));
     EXPECT_EQ(ValidBdtEntries(), 128);
-    EXPECT_EQ(Where(datalink.bdt[127].address, datalink.bdt[127].port), "127.0.40.127:40127");
+    EXPECT_EQ(Where(g_stack.datalink.bdt[127].address, g_stack.datalink.bdt[127].port), "127.0.40.127:40127");
 
     // A shorter table clears the entries past its records.
     Bytes two = Cat({Bip("127.0.30.1", 47808, "255.255.255.255"), Bip("127.0.31.0", 47809, "255.255.255.0")});
@@ -447,7 +448,7 @@ TEST_F(DatalinkTest, FullForeignDeviceTableRefusesNewcomersOnly) {
     RegisterFrom(kPeer, 47808, 60);
     RegisterFrom("127.0.22.1", 40005, 90);
     EXPECT_EQ(TakeSent(), (std::vector<Sent>{{"127.0.21.5:47808", Result(0x0030)}, {"127.0.22.1:40005", Result(0)}}));
-    EXPECT_EQ(datalink.fdt[5].time_to_live, 90);
+    EXPECT_EQ(g_stack.datalink.fdt[5].time_to_live, 90);
 }
 
 TEST_F(DatalinkTest, DeleteFdtEntryClearsOnlyAnExistingEntry) {
@@ -459,7 +460,7 @@ TEST_F(DatalinkTest, DeleteFdtEntryClearsOnlyAnExistingEntry) {
     Receive(Bvll(kBvlcDeleteFdtEntry, Bip(kPeer, 47808)), kOther, 47808);
     EXPECT_EQ(TakeSent(), (std::vector<Sent>{{"127.0.21.6:47808", Result(0)}, {"127.0.21.6:47808", Result(0x0050)}}));
     EXPECT_EQ(ValidFdtEntries(), 1);
-    EXPECT_EQ(datalink.fdt[1].address, Ip(kOther));
+    EXPECT_EQ(g_stack.datalink.fdt[1].address, Ip(kOther));
 }
 
 // ---- Receive path: forwarding and delivery ----

@@ -17,6 +17,7 @@
 #include "bacnet/datalink_state.h"
 #include "bacnet/limits.h"
 #include "bacnet/platform_socket.h"
+#include "bacnet/stack_state.h"
 #include "support/private_network.h"
 
 namespace tw::bacnet {
@@ -41,38 +42,38 @@ protected:
     }
     void TearDown() override {
         for (DatalinkState* node : {&a_, &b_}) {
-            datalink = *node;
+            g_stack.datalink = *node;
             DatalinkCleanup();
         }
         ResetDatalink();
     }
 
     static bool StartNode(const char* iface, DatalinkState* node) {
-        datalink = DatalinkState{};
-        datalink.port = PortToNetwork(47808);
+        g_stack.datalink = DatalinkState{};
+        g_stack.datalink.port = PortToNetwork(47808);
         bool ok = DatalinkInit(iface);
-        *node = datalink;
-        datalink = DatalinkState{};
+        *node = g_stack.datalink;
+        g_stack.datalink = DatalinkState{};
         return ok;
     }
 
     static int Send(DatalinkState* node, const BacAddress& dest, const Bytes& npdu) {
-        datalink = *node;
+        g_stack.datalink = *node;
         int n = DatalinkSend(dest, npdu.data(), npdu.size());
-        *node = datalink;
+        *node = g_stack.datalink;
         return n;
     }
 
     // Waits a bounded time for the datagram already sent.
     uint16_t Receive(DatalinkState* node, uint32_t timeout_ms = 2000) {
-        datalink = *node;
+        g_stack.datalink = *node;
         uint16_t n = DatalinkReceive(&source_, buf_, timeout_ms);
-        *node = datalink;
+        *node = g_stack.datalink;
         return n;
     }
 
     static BacAddress AddressOf(DatalinkState* node) {
-        datalink = *node;
+        g_stack.datalink = *node;
         BacAddress a;
         DatalinkGetMyAddress(&a);
         return a;
@@ -100,7 +101,7 @@ TEST_F(LoopbackTest, NodesShareOnePortForUnicastAndBroadcast) {
 
     // Global broadcast from B: both nodes hear it on their broadcast sockets.
     BacAddress broadcast;
-    datalink = b_;
+    g_stack.datalink = b_;
     DatalinkGetBroadcastAddress(&broadcast);
     ASSERT_EQ(Send(&b_, broadcast, kWhoIs), static_cast<int>(kWhoIs.size() + 4));
     BacAddress from_b = AddressOf(&b_);

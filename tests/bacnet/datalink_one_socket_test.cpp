@@ -12,6 +12,7 @@
 #include "bacnet/datalink_state.h"
 #include "support/fake_socket.h"
 #include "bacnet/limits.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 namespace {
@@ -41,7 +42,7 @@ protected:
         ResetDatalink();
         FakeSockets().bound_socket_hears_broadcasts = true;
         FakeSockets().adapters = WindowsAdapters();
-        datalink.port = PortToNetwork(47808);
+        g_stack.datalink.port = PortToNetwork(47808);
     }
     void TearDown() override {
         ResetDatalink();
@@ -61,13 +62,13 @@ TEST(MaskFromPrefixLength, GivesTheMaskOfEachLength) {
 
 TEST_F(OneSocketDatalinkTest, OneSocketOnTheOwnAddressCarriesBroadcastsBothWays) {
     ASSERT_TRUE(DatalinkInit("127.0.40.9"));
-    EXPECT_EQ(Dotted(datalink.broadcast_address), "127.0.40.255");
+    EXPECT_EQ(Dotted(g_stack.datalink.broadcast_address), "127.0.40.255");
     const auto& sockets = FakeSockets().sockets;
     ASSERT_EQ(sockets.size(), 1u);
     EXPECT_EQ(Dotted(sockets[0].address), "127.0.40.9");
     EXPECT_EQ(PortToHost(sockets[0].port), 47808);
     EXPECT_TRUE(sockets[0].broadcast);
-    EXPECT_EQ(datalink.broadcast_socket, kNoSocket);
+    EXPECT_EQ(g_stack.datalink.broadcast_socket, kNoSocket);
 
     // An I-Am broadcast by a controller arrives on the one socket.
     const Bytes i_am = {0x81, 0x0B, 0x00, 0x08, 0x01, 0x00, 0x10, 0x00};
@@ -95,8 +96,8 @@ TEST_F(OneSocketDatalinkTest, OneSocketOnTheOwnAddressCarriesBroadcastsBothWays)
 TEST_F(OneSocketDatalinkTest, DefaultAddressAndMaskComeFromTheAdapterList) {
     // Without an interface: the first adapter that is up and not loopback.
     ASSERT_TRUE(DatalinkInit(nullptr));
-    EXPECT_EQ(Dotted(datalink.own_address), "127.0.40.9");
-    EXPECT_EQ(Dotted(datalink.broadcast_address), "127.0.40.255");
+    EXPECT_EQ(Dotted(g_stack.datalink.own_address), "127.0.40.9");
+    EXPECT_EQ(Dotted(g_stack.datalink.broadcast_address), "127.0.40.255");
     EXPECT_EQ(FakeSockets().sockets.size(), 1u);
 
     // An address on the adapter that is down still takes that adapter's mask.
@@ -104,9 +105,9 @@ TEST_F(OneSocketDatalinkTest, DefaultAddressAndMaskComeFromTheAdapterList) {
     InstallFakeSockets();
     FakeSockets().bound_socket_hears_broadcasts = true;
     FakeSockets().adapters = WindowsAdapters();
-    datalink.port = PortToNetwork(47808);
+    g_stack.datalink.port = PortToNetwork(47808);
     ASSERT_TRUE(DatalinkInit("127.0.30.7"));
-    EXPECT_EQ(Dotted(datalink.broadcast_address), "127.0.31.255");
+    EXPECT_EQ(Dotted(g_stack.datalink.broadcast_address), "127.0.31.255");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "bacnet/environment_check.h"
 #include "support/fake_socket.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "support/environment_shim.h"
 
 namespace tw::bacnet {
@@ -79,13 +80,13 @@ private:
 TEST_F(EnvironmentTest, DefaultsWithoutVariables) {
     ASSERT_TRUE(Run({}));
     EXPECT_EQ(BoundPort(), 47808);
-    EXPECT_EQ(datalink.own_address, ParseDottedAddress("127.0.0.2"));
-    EXPECT_EQ(datalink.broadcast_address, ParseDottedAddress("127.255.255.255"));
-    EXPECT_EQ(stack_settings.ApduTimeout, 3000);
-    EXPECT_EQ(stack_settings.ApduRetries, 3);
-    EXPECT_EQ(stack_settings.FirstInvokeId, 1);
-    EXPECT_FALSE(datalink.bbmd_duties);
-    EXPECT_EQ(datalink.bbmd_port, 0);
+    EXPECT_EQ(g_stack.datalink.own_address, ParseDottedAddress("127.0.0.2"));
+    EXPECT_EQ(g_stack.datalink.broadcast_address, ParseDottedAddress("127.255.255.255"));
+    EXPECT_EQ(g_stack.settings.ApduTimeout, 3000);
+    EXPECT_EQ(g_stack.settings.ApduRetries, 3);
+    EXPECT_EQ(g_stack.settings.FirstInvokeId, 1);
+    EXPECT_FALSE(g_stack.datalink.bbmd_duties);
+    EXPECT_EQ(g_stack.datalink.bbmd_port, 0);
     EXPECT_TRUE(FakeSockets().sent.empty());
     EXPECT_EQ(err, "");
 }
@@ -108,9 +109,9 @@ TEST_F(EnvironmentTest, PortIsReadWithBaseDetectionAndCutTo16Bits) {
 
 TEST_F(EnvironmentTest, TransactionSettingsAreCutToTheirWidth) {
     ASSERT_TRUE(Run({{"BACNET_APDU_TIMEOUT", "70000"}, {"BACNET_APDU_RETRIES", "0x105"}, {"BACNET_INVOKE_ID", "0x1FF"}}));
-    EXPECT_EQ(stack_settings.ApduTimeout, 70000 & 0xFFFF);
-    EXPECT_EQ(stack_settings.ApduRetries, 5);
-    EXPECT_EQ(stack_settings.FirstInvokeId, 255);
+    EXPECT_EQ(g_stack.settings.ApduTimeout, 70000 & 0xFFFF);
+    EXPECT_EQ(g_stack.settings.ApduRetries, 5);
+    EXPECT_EQ(g_stack.settings.FirstInvokeId, 255);
     EXPECT_EQ(err, "BACNET_APDU_TIMEOUT=70000\r\n");
 }
 
@@ -158,9 +159,9 @@ TEST_F(EnvironmentTest, InvokeIdWhoseLowBitsAreZeroStartsAtOne) {
         ResetDatalink();
         InstallFakeSockets();
         ResetStackSettings();
-        stack_settings.FirstInvokeId = 77;
+        g_stack.settings.FirstInvokeId = 77;
         ASSERT_TRUE(Run({{"BACNET_INVOKE_ID", text}}));
-        EXPECT_EQ(stack_settings.FirstInvokeId, 1);
+        EXPECT_EQ(g_stack.settings.FirstInvokeId, 1);
     }
 }
 
@@ -174,7 +175,7 @@ TEST_F(EnvironmentTest, BbmdDutiesOnlyWithEnableOne) {
         ResetDatalink();
         InstallFakeSockets();
         ASSERT_TRUE(Run({{"BACNET_BBMD_ENABLE", c.text}}));
-        EXPECT_EQ(datalink.bbmd_duties, c.duties);
+        EXPECT_EQ(g_stack.datalink.bbmd_duties, c.duties);
     }
 }
 
@@ -219,8 +220,8 @@ TEST_F(EnvironmentTest, RegistersWithTheNamedBbmd) {
         EXPECT_EQ(d.data, (std::vector<uint8_t>{0x81, 0x05, 0x00, 0x06, static_cast<uint8_t>(c.sent_ttl >> 8),
                                                 static_cast<uint8_t>(c.sent_ttl)}));
         // Foreign-device mode from the moment of sending.
-        EXPECT_EQ(datalink.bbmd_address, ParseDottedAddress("127.0.30.1"));
-        EXPECT_EQ(PortToHost(datalink.bbmd_port), c.sent_port);
+        EXPECT_EQ(g_stack.datalink.bbmd_address, ParseDottedAddress("127.0.30.1"));
+        EXPECT_EQ(PortToHost(g_stack.datalink.bbmd_port), c.sent_port);
     }
 }
 
@@ -246,7 +247,7 @@ TEST_F(EnvironmentTest, BbmdTroubleIsSaidOnceAndStartupGoesOn) {
         ASSERT_TRUE(Run({{"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
         EXPECT_EQ(err, registering + c.said);
         // Foreign-device mode stays in force: broadcasts still go to the BBMD.
-        EXPECT_EQ(datalink.bbmd_address, ParseDottedAddress("127.0.30.1"));
+        EXPECT_EQ(g_stack.datalink.bbmd_address, ParseDottedAddress("127.0.30.1"));
         if (!c.answers) {
             EXPECT_EQ(FakeSockets().now_ms, 3000u);
         }
@@ -282,7 +283,7 @@ TEST_F(EnvironmentTest, FailedRegistrationIsReportedAndStartupGoesOn) {
 TEST_F(EnvironmentTest, UnresolvableBbmdSendsNothing) {
     ASSERT_TRUE(Run({{"BACNET_BBMD_ADDRESS", "no-such-bbmd.invalid"}}));
     EXPECT_TRUE(FakeSockets().sent.empty());
-    EXPECT_EQ(datalink.bbmd_port, 0);
+    EXPECT_EQ(g_stack.datalink.bbmd_port, 0);
     EXPECT_EQ(err, "");
 }
 
@@ -291,7 +292,7 @@ TEST_F(EnvironmentTest, DatalinkFailureStopsBeforeInvokeIdAndRegistration) {
     FakeSockets().error_code = 10049;  // cannot assign requested address
     EXPECT_FALSE(Run({{"BACNET_INVOKE_ID", "9"}, {"BACNET_BBMD_ADDRESS", "127.0.30.1"}}));
     EXPECT_EQ(err, "bip: failed to bind to 127.0.0.2 port 47808\n");
-    EXPECT_EQ(stack_settings.FirstInvokeId, 1);
+    EXPECT_EQ(g_stack.settings.FirstInvokeId, 1);
     EXPECT_TRUE(FakeSockets().sent.empty());
 }
 

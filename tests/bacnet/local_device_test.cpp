@@ -15,6 +15,7 @@
 #include "bacnet/encoding.h"
 #include "bacnet/handler_tables.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "support/tag_walker.h"
 #include "support/tshark_check.h"
 
@@ -93,8 +94,8 @@ protected:
         ResetLocalDevice();
         SetLocalClock(FakeClock);
         InitLocalDevice();
-        g_handlers.ConfirmedServiceTable[kServiceReadProperty] = HandleReadPropertyRequest;
-        g_handlers.UnconfirmedServiceTable[kServiceIAm] = IgnoreIAm;
+        g_stack.handlers.ConfirmedServiceTable[kServiceReadProperty] = HandleReadPropertyRequest;
+        g_stack.handlers.UnconfirmedServiceTable[kServiceIAm] = IgnoreIAm;
         SetDatalinkSendHook(Capture);
     }
     void TearDown() override {
@@ -175,8 +176,8 @@ TEST_F(LocalDevice, AnswersEveryProperty) {
 }
 
 TEST_F(LocalDevice, FollowsSettingsAndRevision) {
-    stack_settings.ApduTimeout = 10000;
-    stack_settings.ApduRetries = 0;
+    g_stack.settings.ApduTimeout = 10000;
+    g_stack.settings.ApduRetries = 0;
     BumpDatabaseRevision();
     BumpDatabaseRevision();
     EXPECT_EQ(AskOwn(11), Ack(11, "222710"));
@@ -280,15 +281,15 @@ TEST_F(LocalDevice, AnswerLongerThanTheRequesterAcceptsIsAborted) {
 
 TEST_F(LocalDevice, ServicesSupportedFollowTheRegisteredHandlers) {
     ResetHandlerTables();
-    g_handlers.ConfirmedServiceTable[kServiceReadProperty] = HandleReadPropertyRequest;
-    g_handlers.ConfirmedServiceTable[0] = HandleReadPropertyRequest;   // bit 0
-    g_handlers.ConfirmedServiceTable[26] = HandleReadPropertyRequest;  // bit 35
-    g_handlers.ConfirmedServiceTable[29] = HandleReadPropertyRequest;  // bit 39
-    g_handlers.UnconfirmedServiceTable[8] = IgnoreIAm;                 // bit 34
-    g_handlers.UnconfirmedServiceTable[9] = IgnoreIAm;                 // bit 36
-    g_handlers.UnconfirmedServiceTable[10] = IgnoreIAm;                // bit 40
-    g_handlers.UnrecognizedServiceHandler = HandleReadPropertyRequest;  // counts for nothing
-    g_handlers.AckHandlerTable[14].complex = nullptr;
+    g_stack.handlers.ConfirmedServiceTable[kServiceReadProperty] = HandleReadPropertyRequest;
+    g_stack.handlers.ConfirmedServiceTable[0] = HandleReadPropertyRequest;   // bit 0
+    g_stack.handlers.ConfirmedServiceTable[26] = HandleReadPropertyRequest;  // bit 35
+    g_stack.handlers.ConfirmedServiceTable[29] = HandleReadPropertyRequest;  // bit 39
+    g_stack.handlers.UnconfirmedServiceTable[8] = IgnoreIAm;                 // bit 34
+    g_stack.handlers.UnconfirmedServiceTable[9] = IgnoreIAm;                 // bit 36
+    g_stack.handlers.UnconfirmedServiceTable[10] = IgnoreIAm;                // bit 40
+    g_stack.handlers.UnrecognizedServiceHandler = HandleReadPropertyRequest;  // counts for nothing
+    g_stack.handlers.AckHandlerTable[14].complex = nullptr;
     // Octets: bits 0-7 80, 8-15 08, 16-23 00, 24-31 00, 32-39 39, 40 80.
     EXPECT_EQ(AskOwn(97), Ack(97, "850707800800003980"));
 }

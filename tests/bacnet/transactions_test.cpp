@@ -6,6 +6,7 @@
 
 #include "bacnet/datalink.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::bacnet {
 namespace {
@@ -82,8 +83,8 @@ TEST_F(Transactions, DefaultsResendThreeTimesThreeSecondsApartThenFail) {
 }
 
 TEST_F(Transactions, NoRetriesFailsAfterOneTimeoutWithoutResend) {
-    stack_settings.ApduRetries = 0;
-    stack_settings.ApduTimeout = 2000;
+    g_stack.settings.ApduRetries = 0;
+    g_stack.settings.ApduTimeout = 2000;
     uint8_t id = Start();
     Seconds(1);
     EXPECT_FALSE(InvokeIdFailed(id));
@@ -110,14 +111,14 @@ TEST_F(Transactions, AnsweredRequestStopsItsTimer) {
 }
 
 TEST_F(Transactions, InvokeIdsWrapFrom255To1AndStartAtTheConfiguredId) {
-    stack_settings.FirstInvokeId = 254;
+    g_stack.settings.FirstInvokeId = 254;
     EXPECT_EQ(NextInvokeId(), 254);
     EXPECT_EQ(NextInvokeId(), 255);
     EXPECT_EQ(NextInvokeId(), 1);
     EXPECT_EQ(NextInvokeId(), 2);
 
     ResetTransactions();
-    stack_settings.FirstInvokeId = 0;  // never used as an ID
+    g_stack.settings.FirstInvokeId = 0;  // never used as an ID
     EXPECT_EQ(NextInvokeId(), 1);
 }
 
@@ -130,7 +131,7 @@ TEST_F(Transactions, HeldIdsAreSkippedAndAFullTableGivesZero) {
     // The counter stands at 1, which is held: 2 is the first free ID, and it
     // takes the lowest free slot.
     EXPECT_EQ(NextInvokeId(), 2);
-    EXPECT_EQ(g_transactions.slots[1].invoke_id, 2);
+    EXPECT_EQ(g_stack.transactions.slots[1].invoke_id, 2);
     EXPECT_EQ(NextInvokeId(), 200);
     EXPECT_EQ(NextInvokeId(), 0);
 }
@@ -157,7 +158,7 @@ TEST_F(Transactions, StartIgnoresUnknownIdsAndPdusTooLongToKeep) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].pdu, big);
     int held = 0;
-    for (const TransactionSlot& slot : g_transactions.slots) held += slot.invoke_id != 0;
+    for (const TransactionSlot& slot : g_stack.transactions.slots) held += slot.invoke_id != 0;
     EXPECT_EQ(held, 1);
 }
 

@@ -22,6 +22,7 @@
 #include "bacnet/platform_socket.h"
 #include "bacnet/read_access.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 #include "support/cli_e2e_fixture.h"
 
@@ -240,9 +241,9 @@ protected:
         bacnet::SetSocketOps(nullptr);
         bacnet::ResetDatalink();
         bacnet::ResetHandlerTables();
-        bacnet::g_handlers.AckHandlerTable[bacnet::kServiceReadProperty].complex = OnReadPropertyAck;
+        bacnet::g_stack.handlers.AckHandlerTable[bacnet::kServiceReadProperty].complex = OnReadPropertyAck;
         heard = Heard{};
-        bacnet::datalink.port = bacnet::PortToNetwork(lane_.port);
+        bacnet::g_stack.datalink.port = bacnet::PortToNetwork(lane_.port);
         ASSERT_TRUE(bacnet::DatalinkInit(lane_.peer)) << "no UDP socket on " << lane_.peer;
         node_up_ = true;
     }
@@ -276,7 +277,7 @@ protected:
         if (len == 0 || n == 0 || len > sizeof pdu - n) return false;
         memcpy(pdu + n, apdu, len);
         // The stack takes a reply only for a request it knows was sent there.
-        bacnet::stack_settings.FirstInvokeId = invoke_id;
+        bacnet::g_stack.settings.FirstInvokeId = invoke_id;
         bacnet::ResetTransactions();
         if (bacnet::NextInvokeId() != invoke_id ||
             !bacnet::StartTransaction(invoke_id, dest, info, pdu, n + len)) {

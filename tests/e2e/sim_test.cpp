@@ -29,6 +29,7 @@
 #include "bacnet/platform_socket.h"
 #include "bacnet/private_transfer.h"
 #include "bacnet/read_access.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/transactions.h"
 #include "bacnet/write_property.h"
 #include "command/command_state.h"
@@ -114,7 +115,7 @@ void OnAbort(const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason, bool)
 
 void RegisterCaptureHandlers() {
     bacnet::ResetHandlerTables();
-    bacnet::HandlerTables& h = bacnet::g_handlers;
+    bacnet::HandlerTables& h = bacnet::g_stack.handlers;
     h.UnconfirmedServiceTable[bacnet::kServiceIAm] = OnIAm;
     h.AckHandlerTable[bacnet::kServiceReadProperty].complex = OnComplexAck<bacnet::kServiceReadProperty>;
     h.AckHandlerTable[bacnet::kServiceReadPropertyMultiple].complex =
@@ -244,7 +245,7 @@ protected:
         bacnet::ResetTransactions();
         RegisterCaptureHandlers();
         heard = Heard{};
-        bacnet::datalink.port = bacnet::PortToNetwork(kPort);
+        bacnet::g_stack.datalink.port = bacnet::PortToNetwork(kPort);
         if (!bacnet::DatalinkInit(kClientAddress)) {
             GTEST_SKIP() << "real sockets cannot be used here: no UDP socket on " << kClientAddress << ":" << kPort;
         }

@@ -15,6 +15,7 @@
 #include "bacnet/handler_tables.h"
 #include "session/network_wait.h"
 #include "bacnet/platform_socket.h"
+#include "bacnet/stack_state.h"
 
 namespace tw::session {
 namespace {
@@ -39,8 +40,8 @@ protected:
         bacnet::ResetDatalink();
         bacnet::ResetHandlerTables();
         bacnet::ClearAddressCache();
-        bacnet::g_handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = app::HandleIAm;
-        bacnet::datalink.port = kPort;
+        bacnet::g_stack.handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = app::HandleIAm;
+        bacnet::g_stack.datalink.port = kPort;
         ASSERT_TRUE(bacnet::DatalinkInit("127.0.0.1"));
     }
     void TearDown() override {

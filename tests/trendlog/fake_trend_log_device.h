@@ -25,6 +25,7 @@
 #include "bacnet/handler_tables.h"
 #include "bacnet/npdu.h"
 #include "bacnet/stack_settings.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/tagged_fields.h"
 #include "bacnet/transactions.h"
 #include "command/command_state.h"
@@ -337,7 +338,7 @@ protected:
         bacnet::FakeSockets().adapters = {
             {bacnet::ParseDottedAddress(kOwnAddress), bacnet::ParseDottedAddress("255.255.255.0"), true, false}};
         bacnet::ResetDatalink();
-        bacnet::datalink.port = bacnet::PortToNetwork(kPort);
+        bacnet::g_stack.datalink.port = bacnet::PortToNetwork(kPort);
         ASSERT_TRUE(bacnet::DatalinkInit(kOwnAddress));
         bacnet::ResetStackSettings();
         bacnet::ResetTransactions();
@@ -366,7 +367,7 @@ protected:
 
     // No transaction is left behind by a finished command.
     static bool AnyTransaction() {
-        for (const bacnet::TransactionSlot& s : bacnet::g_transactions.slots) {
+        for (const bacnet::TransactionSlot& s : bacnet::g_stack.transactions.slots) {
             if (s.invoke_id != 0) return true;
         }
         return false;

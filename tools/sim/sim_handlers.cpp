@@ -6,6 +6,7 @@
 #include "bacnet/encoding.h"
 #include "bacnet/limits.h"
 #include "bacnet/private_transfer.h"
+#include "bacnet/stack_state.h"
 #include "bacnet/tagged_fields.h"
 #include "bacnet/write_property.h"
 #include "sim_device.h"
@@ -16,7 +17,7 @@ namespace tw::sim {
 
 void RegisterSimHandlers() {
     bacnet::ResetHandlerTables();
-    bacnet::HandlerTables& h = bacnet::g_handlers;
+    bacnet::HandlerTables& h = bacnet::g_stack.handlers;
     h.ConfirmedServiceTable[bacnet::kServiceReadProperty] = HandleReadProperty;
     h.ConfirmedServiceTable[bacnet::kServiceReadPropertyMultiple] = HandleReadPropertyMultiple;
     h.ConfirmedServiceTable[bacnet::kServiceWriteProperty] = HandleWriteProperty;

@@ -8,6 +8,7 @@
 #include "bacnet/datalink.h"
 #include "bacnet/datalink_state.h"
 #include "bacnet/limits.h"
+#include "bacnet/stack_state.h"
 #include "sim_device.h"
 #include "sim_dump.h"
 #include "sim_handlers.h"
@@ -51,9 +52,9 @@ int RunDevice(const RunPlan& plan, const DeviceSpec& device) {
     if (o.image_path[0] != '\0' && !ApplyImageFile(o.image_path)) return kExitFailed;
     g_replies = ReplyState{};
     RegisterSimHandlers();
-    bacnet::datalink.port = bacnet::PortToNetwork(plan.port);
+    bacnet::g_stack.datalink.port = bacnet::PortToNetwork(plan.port);
     // A controller is reached at its address and port, or not at all.
-    bacnet::datalink.allow_other_port = false;
+    bacnet::g_stack.datalink.allow_other_port = false;
     if (!bacnet::DatalinkInit(device.address)) {
         fprintf(stderr, "sim: device %u: cannot listen on %s:%u\n", device.instance, device.address, plan.port);
         return kExitFailed;

@@ -1,0 +1,7 @@
+#include "bacnet/stack_state.h"
+
+namespace tw::bacnet {
+
+StackState g_stack;
+
+}  // namespace tw::bacnet
