@@ -11,6 +11,9 @@
 
 namespace tw::app {
 
+// A face's event pump (the dialog's repaint and its Stop button).
+using EventPump = void (*)();
+
 struct Command : trendlog::TrendLogState {
     // Filled by the I-Am handler while the command waits.
     DiscoveryState discovery;
@@ -18,6 +21,8 @@ struct Command : trendlog::TrendLogState {
     ProgressSink* progress_sink = nullptr;
     // The clock Set Time reads (nullptr: the system clock); tests set it.
     bacnet::LocalClockFn time_clock = nullptr;
+    // Run from the command's network waits (InstallEventPump).
+    EventPump event_pump = nullptr;
 };
 
 }  // namespace tw::app

@@ -15,15 +15,16 @@
 
 namespace tw::app {
 
-void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src) {
-    Command& ctx = static_cast<Command&>(session::HandlerContext());
+void HandleIAm(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src) {
     bacnet::IAmData iam;
     if (bacnet::DecodeIAm(data, len, &iam) < 0) return;
     // The wildcard instance is no device of its own: every device answers to it.
     if (iam.device_instance == bacnet::kWildcardInstance) return;
+    bacnet::AddAddress(iam.device_instance, iam.max_apdu, src);
+    if (context == nullptr) return;  // no command to tell
+    Command& ctx = static_cast<Command&>(*static_cast<command::CommandState*>(context));
     snprintf(ctx.discovery.AnnouncedInstanceText, sizeof ctx.discovery.AnnouncedInstanceText, "%u",
              iam.device_instance);
-    bacnet::AddAddress(iam.device_instance, iam.max_apdu, src);
     if (iam.device_instance == bacnet::LocalDeviceInstance()) return;
     ctx.discovery.NewDeviceFlag = true;
     if (ctx.discovery.announced_count < kMaxAnnounced) {

@@ -39,8 +39,10 @@ struct DiscoveryState {
 };
 
 // Unconfirmed-service handler for I-Am: records the binding and, for any
-// device but this program's own, the announcement.
-void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src);
+// device but this program's own, the announcement in the command that waits.
+// `context`: the app::Command of that command (as its command::CommandState*),
+// or null.
+void HandleIAm(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src);
 
 // Handler of the Find Devices button.
 void FindDevices(Command& ctx, DialogView& view);

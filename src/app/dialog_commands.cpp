@@ -22,18 +22,22 @@ void ShowIfStopped(DialogView& view) {
     if (command::stop_requested) view.ShowStatus(command::kStoppedText);
 }
 
-EventPump event_pump = nullptr;
-
-bool PumpEvents() {
-    event_pump();
+// The stack's wait hook while a command with a pump runs; `context` is
+// that command.
+bool PumpEvents(void* context) {
+    static_cast<Command*>(context)->event_pump();
     return command::stop_requested;
 }
 
 }  // namespace
 
-void InstallEventPump(EventPump pump) {
-    event_pump = pump;
-    bacnet::SetWaitHook(pump == nullptr ? nullptr : PumpEvents);
+void InstallEventPump(Command& ctx, EventPump pump) {
+    ctx.event_pump = pump;
+    if (pump == nullptr) {
+        bacnet::SetWaitHook(nullptr);
+    } else {
+        bacnet::SetWaitHook(PumpEvents, &ctx);
+    }
 }
 
 uint32_t SelectedDeviceInstance(const DialogView& view) {

@@ -20,11 +20,10 @@ uint32_t SelectedDeviceInstance(const DialogView& view);
 void RequestStop();
 bool StopWasRequested();
 
-// A face's event pump, run at least every few tens of milliseconds from
-// every network wait of a command; a stop it lets in ends the wait.
-// nullptr removes it.
-using EventPump = void (*)();
-void InstallEventPump(EventPump pump);
+// Runs `pump` (a face's event pump) at least every few tens of milliseconds
+// from every network wait of the command `ctx`; a stop it lets in ends the
+// wait. nullptr removes it (do so before `ctx` goes).
+void InstallEventPump(Command& ctx, EventPump pump);
 
 // A fresh context for the next press of a button. Announcements that the
 // previous command heard while it waited go on to it: Find Devices lists them.

@@ -11,7 +11,6 @@
 #include "bacnet/stack_state.h"
 #include "command/command_state.h"
 #include "command/failure_report.h"
-#include "session/network_wait.h"
 #include "transfer/private_transfer_reply.h"
 
 namespace tw::app {
@@ -52,32 +51,37 @@ void TakeAck(command::CommandState& ctx, AckDecoder decode, const uint8_t* data,
 
 }  // namespace
 
-void HandleServiceError(const bacnet::BacAddress&, uint8_t, uint32_t error_class, uint32_t error_code) {
-    command::CommandState& ctx = session::HandlerContext();
+void HandleServiceError(void* context, const bacnet::BacAddress&, uint8_t, uint32_t error_class, uint32_t error_code) {
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
     Report(ctx, static_cast<uint16_t>(error_class), static_cast<uint16_t>(error_code));
 }
 
-void HandleReject(const bacnet::BacAddress&, uint8_t, uint8_t reason) {
-    command::CommandState& ctx = session::HandlerContext();
+void HandleReject(void* context, const bacnet::BacAddress&, uint8_t, uint8_t reason) {
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
     uint16_t code = (reason >= 1 && reason <= 9) ? static_cast<uint16_t>(reason + 58) : 69;
     Report(ctx, kErrorClassServices, code);
 }
 
-void HandleAbort(const bacnet::BacAddress&, uint8_t, uint8_t reason, bool) {
-    command::CommandState& ctx = session::HandlerContext();
+void HandleAbort(void* context, const bacnet::BacAddress&, uint8_t, uint8_t reason, bool) {
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
     uint16_t code = (reason >= 1 && reason <= 4) ? static_cast<uint16_t>(reason + 50) : 56;
     Report(ctx, kErrorClassServices, code);
 }
 
-void HandleReadPropertyAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
+void HandleReadPropertyAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress&,
                            const bacnet::ComplexAckHeader& header) {
-    command::CommandState& ctx = session::HandlerContext();
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
     TakeAck(ctx, bacnet::DecodeReadPropertyAckValues, data, len, header);
 }
 
-void HandleReadPropertyMultipleAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
+void HandleReadPropertyMultipleAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress&,
                                    const bacnet::ComplexAckHeader& header) {
-    command::CommandState& ctx = session::HandlerContext();
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
     TakeAck(ctx, bacnet::DecodeReadPropertyMultipleAck, data, len, header);
 }
 

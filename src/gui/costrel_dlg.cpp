@@ -61,9 +61,7 @@ COstrelDlg::COstrelDlg(QWidget* parent) : QDialog(parent) {
     BuildControls();
 }
 
-COstrelDlg::~COstrelDlg() {
-    if (pump_installed_) app::InstallEventPump(nullptr);
-}
+COstrelDlg::~COstrelDlg() = default;
 
 void COstrelDlg::BuildControls() {
     // Linux has no system menu to hold the About entry: a Help menu does.
@@ -151,8 +149,7 @@ void COstrelDlg::BuildControls() {
 
 bool COstrelDlg::InitializeStack() {
     if (!app::StartStack(*this)) return false;
-    app::InstallEventPump(&COstrelDlg::PumpEvents);
-    pump_installed_ = true;
+    pump_events_ = true;
     return true;
 }
 
@@ -177,6 +174,7 @@ void COstrelDlg::RunCommand(bool progress, Press press) {
     progress_->reset();
     progress_->setVisible(progress);
     command_ = app::NextCommand(command_.get());
+    if (pump_events_) app::InstallEventPump(*command_, &COstrelDlg::PumpEvents);
     if (progress) app::SetProgressSink(*command_, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
@@ -186,6 +184,7 @@ void COstrelDlg::RunCommand(bool progress, Press press) {
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
     app::SetProgressSink(*command_, nullptr);
+    app::InstallEventPump(*command_, nullptr);
     stop_->hide();
     progress_->hide();
     for (QWidget* w : controls) w->setEnabled(true);

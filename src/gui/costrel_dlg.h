@@ -110,7 +110,7 @@ private:
     std::string status_;
     bool device_buttons_enabled_ = false;
     bool running_ = false;
-    bool pump_installed_ = false;
+    bool pump_events_ = false;  // once the stack runs, commands pump the dialog while they wait
     QString progress_what_;
     // The context of the running command, or of the last one (~110 KB: kept
     // here, not on the stack).

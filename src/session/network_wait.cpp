@@ -21,12 +21,7 @@ bool IsIAm(const uint8_t* pdu, uint16_t len) {
     if (offset <= 0 || info.network_layer_message || static_cast<size_t>(offset) + 2 > len) return false;
     return pdu[offset] == bacnet::kPduUnconfirmedRequest && pdu[offset + 1] == bacnet::kServiceIAm;
 }
-// The command whose wait hands datagrams to the stack, for the reply
-// handlers (HandlerContext).
-command::CommandState* handler_context = nullptr;
 }  // namespace
-
-command::CommandState& HandlerContext() { return *handler_context; }
 
 void AdvanceTransactionTimers(uint64_t* previous_second) {
     uint64_t now = bacnet::NowMs() / 1000;
@@ -43,8 +38,7 @@ bool ReceiveAndProcess(command::CommandState& ctx, uint32_t timeout_ms) {
     bacnet::BacAddress src;
     uint16_t n = bacnet::DatalinkReceive(&src, datagram, timeout_ms);
     if (n == 0) return false;
-    handler_context = &ctx;
-    bacnet::ProcessReceivedPdu(src, datagram, n);
+    bacnet::ProcessReceivedPdu(&ctx, src, datagram, n);
     return true;
 }
 
@@ -57,9 +51,7 @@ void DrainSocket(command::CommandState& ctx, uint32_t duration_ms) {
         if (elapsed >= duration_ms) return;
         const uint32_t left = static_cast<uint32_t>(duration_ms - elapsed);
         const uint16_t n = bacnet::DatalinkReceive(&src, datagram, left);
-        if (n == 0 || !IsIAm(datagram, n)) continue;
-        handler_context = &ctx;
-        bacnet::ProcessReceivedPdu(src, datagram, n);
+        if (n != 0 && IsIAm(datagram, n)) bacnet::ProcessReceivedPdu(&ctx, src, datagram, n);
     }
 }
 

@@ -20,7 +20,8 @@ constexpr uint32_t kTurnWaitMs = 10;
 void AdvanceTransactionTimers(uint64_t* previous_second);
 
 // Waits up to `timeout_ms` for one datagram and hands it to the network
-// layer. Returns true when one arrived.
+// layer, with `ctx` (as command::CommandState*) for the handlers. Returns
+// true when one arrived.
 bool ReceiveAndProcess(command::CommandState& ctx, uint32_t timeout_ms);
 
 // Datagrams one wait handles at most, whatever the clock does: a flood
@@ -31,9 +32,5 @@ constexpr int kMaxDatagramsPerWait = 20000;
 // busy network something always arrives); I-Ams among it still record their
 // bindings.
 void DrainSocket(command::CommandState& ctx, uint32_t duration_ms);
-
-// The command whose wait is handing a datagram to the stack: the reply
-// handlers record what they decode in it.
-command::CommandState& HandlerContext();
 
 }  // namespace tw::session

@@ -5,7 +5,6 @@
 #include "command/command_state.h"
 #include "config/reader.h"
 #include "transfer/config_printer.h"
-#include "session/network_wait.h"
 #include "transfer/transfer_state.h"
 
 namespace tw::transfer {
@@ -46,9 +45,10 @@ void FailUnexpectedResponse(config::ConfigState& ctx) {
                                                       : "Unexpected response to write request from device!\n");
 }
 
-void HandlePrivateTransferAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
+void HandlePrivateTransferAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress&,
                               const bacnet::ComplexAckHeader&) {
-    TransferState& ctx = static_cast<TransferState&>(session::HandlerContext());
+    if (context == nullptr) return;  // no command waits for it
+    TransferState& ctx = static_cast<TransferState&>(*static_cast<command::CommandState*>(context));
     bacnet::PrivateTransferData ack;
     if (bacnet::DecodePrivateTransferAck(data, len, &ack) < 0) {
         FailUnexpectedResponse(ctx);

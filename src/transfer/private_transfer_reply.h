@@ -19,7 +19,9 @@ namespace tw::transfer {
 // no reply that decodes.
 void FailUnexpectedResponse(config::ConfigState& ctx);
 
-void HandlePrivateTransferAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+// `context`: the transfer::TransferState of the command that waits (as its
+// command::CommandState*), or null.
+void HandlePrivateTransferAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                               const bacnet::ComplexAckHeader& header);
 
 }  // namespace tw::transfer

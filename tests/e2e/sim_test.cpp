@@ -71,13 +71,13 @@ struct Heard {
 };
 Heard heard;
 
-void OnIAm(const uint8_t* data, size_t len, const bacnet::BacAddress&) {
+void OnIAm(void*, const uint8_t* data, size_t len, const bacnet::BacAddress&) {
     bacnet::IAmData i;
     if (bacnet::DecodeIAm(data, len, &i) > 0) heard.iams.push_back(i);
 }
 
 template <uint8_t kService>
-void OnComplexAck(const uint8_t* data, size_t len, const bacnet::BacAddress&, const bacnet::ComplexAckHeader& h) {
+void OnComplexAck(void*, const uint8_t* data, size_t len, const bacnet::BacAddress&, const bacnet::ComplexAckHeader& h) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kComplexAck;
     heard.reply.invoke_id = h.invoke_id;
@@ -85,13 +85,13 @@ void OnComplexAck(const uint8_t* data, size_t len, const bacnet::BacAddress&, co
     heard.reply.data.assign(data, data + len);
 }
 
-void OnSimpleAck(const bacnet::BacAddress&, uint8_t invoke_id) {
+void OnSimpleAck(void*, const bacnet::BacAddress&, uint8_t invoke_id) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kSimpleAck;
     heard.reply.invoke_id = invoke_id;
 }
 
-void OnError(const bacnet::BacAddress&, uint8_t invoke_id, uint32_t error_class, uint32_t error_code) {
+void OnError(void*, const bacnet::BacAddress&, uint8_t invoke_id, uint32_t error_class, uint32_t error_code) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kError;
     heard.reply.invoke_id = invoke_id;
@@ -99,14 +99,14 @@ void OnError(const bacnet::BacAddress&, uint8_t invoke_id, uint32_t error_class,
     heard.reply.error_code = error_code;
 }
 
-void OnReject(const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason) {
+void OnReject(void*, const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kReject;
     heard.reply.invoke_id = invoke_id;
     heard.reply.reason = reason;
 }
 
-void OnAbort(const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason, bool) {
+void OnAbort(void*, const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason, bool) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kAbort;
     heard.reply.invoke_id = invoke_id;
@@ -303,7 +303,7 @@ protected:
             if (std::chrono::steady_clock::now() >= deadline) return false;
             bacnet::BacAddress source;
             uint16_t n = bacnet::DatalinkReceive(&source, buffer, 50);
-            if (n > 0) bacnet::ProcessReceivedPdu(source, buffer, n);
+            if (n > 0) bacnet::ProcessReceivedPdu(nullptr, source, buffer, n);
         }
         return true;
     }

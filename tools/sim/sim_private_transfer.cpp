@@ -170,7 +170,7 @@ void ReadBlock(const uint8_t* params, size_t len, const bacnet::BacAddress& src,
 
 }  // namespace
 
-void HandlePrivateTransfer(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandlePrivateTransfer(void*, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                            const bacnet::ConfirmedRequestHeader& header) {
     uint32_t vendor = 0;
     uint32_t service = 0;
