@@ -111,10 +111,10 @@ int Answered(Swarm* s, size_t log_before) {
 
 int main() {
     if (!tw::bench::EnterPrivateNetwork()) {
-        printf("ctx.discovery benchmark skipped: needs root to create a private network namespace\n");
+        printf("discovery benchmark skipped: needs root to create a private network namespace\n");
         return 0;
     }
-    char dir_template[] = "/tmp/tarnwick-ctx.discovery-XXXXXX";
+    char dir_template[] = "/tmp/tarnwick-discovery-XXXXXX";
     const std::string dir = mkdtemp(dir_template);
     if (chdir(dir.c_str()) != 0) return 1;  // the tool's address_cache stays there
 

@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "command/command_state.h"
 #include "config/block_encoder.h"
 #include "config/block_sequence.h"
+#include "config/config_state.h"
 #include "config/reader.h"
 #include "config/records.h"
 #include "config/section_readers.h"
@@ -28,7 +30,8 @@ LoadedRecords Load(const char* name) {
     std::string path = std::string(TW_SOURCE_DIR) + "/examples/" + name;
     FILE* f = fopen(path.c_str(), "rb");
     if (f == nullptr) return out;
-    config::ResetReader(ctx);
+    auto state = std::make_unique<config::ConfigState>();  // a command of its own, off the stack
+    config::ConfigState& ctx = *state;
     ctx.ConfigTextFile = f;
     for (int type = 0; type != config::kBlockEnd && !ctx.CommandError;
          type = config::NextBlockType(ctx.ControllerType, type)) {
@@ -37,7 +40,7 @@ LoadedRecords Load(const char* name) {
         }
     }
     out.ok = !ctx.CommandError;
-    out.records = config::sections;
+    out.records = ctx.sections;
     out.controller_type = ctx.ControllerType;
     ctx.ConfigTextFile = nullptr;
     fclose(f);
@@ -65,6 +68,7 @@ void BM_EncodeBlock(benchmark::State& state) {
         state.SkipWithError("example did not read");
         return;
     }
+    command::CommandState ctx;
     ctx.ControllerType = src.controller_type;
     const void* record = RecordOf(src.records, type);
     uint8_t out[1476];

@@ -115,7 +115,7 @@ int RunNetworkCommand(const CliOptions& o) {
     if (!sockets.started()) return Status("Windows sockets initialization failed.", false);
 
     HeadlessView view;
-    // The one command of this run (~110 KB: not on the stack).
+    // The one command of this run (about 55 KB: not on the stack).
     auto cmd = std::make_unique<app::Command>();
     if (!app::StartStack(view)) return Status("Error: Unable to start the BACnet/IP datalink", false);
 

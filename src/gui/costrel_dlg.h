@@ -112,7 +112,7 @@ private:
     bool running_ = false;
     bool pump_events_ = false;  // once the stack runs, commands pump the dialog while they wait
     QString progress_what_;
-    // The context of the running command, or of the last one (~110 KB: kept
+    // The context of the running command, or of the last one (about 55 KB: kept
     // here, not on the stack).
     std::unique_ptr<app::Command> command_;
 };

@@ -35,7 +35,8 @@ bool ChoosePort(const SimOptions& o, uint16_t* port) {
 // Model and trend logs from the options and the --config file; the blocks
 // from the factory configuration, then from the file.
 bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
-    // The simulator's own reading of configuration texts (~70 KB: not on the stack).
+    // The simulator's own reading of configuration texts (about 30 KB: not
+    // on the stack).
     auto reading_state = std::make_unique<tw::config::ConfigState>();
     tw::config::ConfigState& reading = *reading_state;
     int32_t model = o.model;
