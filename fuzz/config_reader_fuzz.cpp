@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "command/command_state.h"
@@ -14,6 +15,7 @@
 #include "config/records.h"
 #include "config/section_readers.h"
 #include "trendlog/trend_log_section.h"
+#include "trendlog/trend_log_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tw;
@@ -21,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> copy(data, data + size);
     FILE* f = fmemopen(copy.data(), copy.size(), "r");
     if (f == nullptr) return 0;
-    config::ResetReader(ctx);
+    // Each input is a command of its own.
+    auto state = std::make_unique<trendlog::TrendLogState>();
+    trendlog::TrendLogState& ctx = *state;
     ctx.ConfigTextFile = f;
     // Keep the standard output quiet: the sensor-type error prints its list.
     static FILE* devnull = freopen("/dev/null", "w", stdout);

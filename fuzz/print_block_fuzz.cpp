@@ -1,20 +1,25 @@
 // Feeds arbitrary blocks, as a device could send them in a read reply,
-// through the private-transfer reply handler and the ctx.printer. No input may
+// through the private-transfer reply handler and the printer. No input may
 // make them read past the block or write past a field.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "bacnet/handler_tables.h"
 #include "command/command_state.h"
 #include "transfer/config_printer.h"
 #include "transfer/private_transfer_reply.h"
+#include "transfer/transfer_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tw;
     static FILE* sink = fopen("/dev/null", "wb");
     if (size < 3) return 0;
+    // Each input is a command of its own.
+    auto state = std::make_unique<transfer::TransferState>();
+    transfer::TransferState& ctx = *state;
     ctx.ConfigTextFile = sink;
     ctx.CommandMode = command::Mode::kRead;
     ctx.CommandError = 0;
@@ -28,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         bacnet::BacAddress src;
         bacnet::ComplexAckHeader header;
-        transfer::HandlePrivateTransferAck(body.data(), body.size(), src, header);
+        transfer::HandlePrivateTransferAck(static_cast<command::CommandState*>(&ctx), body.data(), body.size(), src, header);
     }
     ctx.ConfigTextFile = nullptr;
     return 0;

@@ -155,7 +155,7 @@ struct GeneralText {
 };
 
 // Reads the section; it must succeed and leave the analog input header as
-// the next line. The record stays in ctx.sections.general.
+// the next line. The record stays in the context's sections.general.
 testing::AssertionResult ReadsWhole(app::Command& ctx, const GeneralText& t) {
     test::ConfigText file(ctx, t.Text());
     if (ReadGeneralSection(ctx) != &ctx.sections.general) return testing::AssertionFailure() << test::Status(ctx);
@@ -717,7 +717,7 @@ TEST(GeneralSectionTime, DisabledSynchStoresNoOffset) {
 
 TEST(GeneralSectionTime, WithoutUtcOffsetNoTimeKeyIsRead) {
     app::Command ctx;
-    // The held-back line is the Time Synch line, left for the next ctx.reader.
+    // The held-back line is the Time Synch line, left for the next reader.
     GeneralText t(kQtr5100);
     t.Drop({"UTC Offset"});
     test::ConfigText file(ctx, t.Text());
