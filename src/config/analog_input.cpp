@@ -45,14 +45,14 @@ const Keyword kDigitalObjectTypes[] = {
     {"DV", 5}, {"DIGITAL VALUE", 5}, {"BV", 5}, {"BINARY VALUE", 5},
 };
 
-int ReadSensorType(ConfigState& ctx, int32_t* sensor) {
-    if (ExpectKey(ctx, "Sensor Type", kText, 0) != kKeyMatched) return 0;
-    if (LookupKeyword(ctx.reader.value, kSensorTypes, kSensorTypeCount, sensor)) return 1;
+bool ReadSensorType(ConfigState& ctx, int32_t* sensor) {
+    if (ExpectKey(ctx, "Sensor Type", kText, 0) != kKeyMatched) return false;
+    if (LookupKeyword(ctx.reader.value, kSensorTypes, kSensorTypeCount, sensor)) return true;
     ReportError(ctx, "Unrecognised Sensor Type. Must be one of:\n");
     // The status line has no room for the list; the console gets it.
     for (const char* line : kSensorTypeListLines) fputs(line, stdout);
     fflush(stdout);
-    return 0;
+    return false;
 }
 
 // Sensors that only work on a voltage input force that mode.
@@ -120,37 +120,37 @@ void ApplySensorCoefficients(ConfigState& ctx, AnalogInputConfig* ai) {
 }
 
 // Sensor Type to Filter Time of an analog mode.
-int ReadAnalogMeasurement(ConfigState& ctx, AnalogInputConfig* ai) {
-    if (!ReadSensorType(ctx, &ai->sensor_type)) return 0;
+bool ReadAnalogMeasurement(ConfigState& ctx, AnalogInputConfig* ai) {
+    if (!ReadSensorType(ctx, &ai->sensor_type)) return false;
 
-    if (ExpectKey(ctx, "Coefficient", kList, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "Coefficient", kList, 0) != kKeyMatched) return false;
     float* c = ai->coefficient;
     if (sscanf(ctx.reader.value, " %f , %f , %f", &c[0], &c[1], &c[2]) != 3) {
         return ReportError(ctx, "Bad Coefficients, expecting 3 comma seperated numbers\n");
     }
     ApplySensorCoefficients(ctx, ai);
 
-    if (!ReadUnits(ctx, &ai->units)) return 0;
+    if (!ReadUnits(ctx, &ai->units)) return false;
 
     int64_t filter = 0;
-    if (ExpectNumber(ctx, "Filter Time", &filter) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Filter Time", &filter) != kKeyMatched) return false;
     ai->filter_time = static_cast<uint32_t>(filter);
-    return 1;
+    return true;
 }
 
 // Lower Limit to Polarity of the digital mode.
-int ReadDigitalMeasurement(ConfigState& ctx, AnalogInputConfig* ai) {
+bool ReadDigitalMeasurement(ConfigState& ctx, AnalogInputConfig* ai) {
     ai->sensor_type = 0;
     ai->units = kNoUnits;
     int64_t limit = 0;
-    if (ExpectNumber(ctx, "Lower Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Lower Limit", &limit) != kKeyMatched) return false;
     ai->filter_time = static_cast<uint32_t>(limit);  // the field doubles as the lower limit
-    if (ExpectNumber(ctx, "Upper Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Upper Limit", &limit) != kKeyMatched) return false;
     ai->upper_limit = static_cast<uint32_t>(limit);
     return ReadPolarity(ctx, &ai->polarity);
 }
 
-int ReadObjectType(ConfigState& ctx, AnalogInputConfig* ai) {
+bool ReadObjectType(ConfigState& ctx, AnalogInputConfig* ai) {
     int32_t code = 0;
     int ok =
         ai->input_mode == kModeDigital
@@ -160,9 +160,9 @@ int ReadObjectType(ConfigState& ctx, AnalogInputConfig* ai) {
                             &code)
             : ExpectKeyword(ctx, "Object Type", kAnalogObjectTypes,
                             "For analog mode, Object Type must be one of: AI, ANALOG INPUT, AV or ANALOG VALUE", &code);
-    if (!ok) return 0;
+    if (!ok) return false;
     ai->object_type = static_cast<uint32_t>(code);
-    return 1;
+    return true;
 }
 
 }  // namespace

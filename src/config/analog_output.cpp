@@ -24,16 +24,16 @@ const Keyword kDigitalObjectTypes[] = {
     {"DV", 5}, {"DIGITAL VALUE", 5}, {"BV", 5}, {"BINARY VALUE", 5},
 };
 
-int ReadDigitalSignal(ConfigState& ctx, AnalogOutputConfig* ao) {
+bool ReadDigitalSignal(ConfigState& ctx, AnalogOutputConfig* ao) {
     int64_t limit = 0;
-    if (ExpectNumber(ctx, "Lower Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Lower Limit", &limit) != kKeyMatched) return false;
     ao->lower_limit = static_cast<uint32_t>(limit);
-    if (ExpectNumber(ctx, "Upper Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Upper Limit", &limit) != kKeyMatched) return false;
     ao->upper_limit = static_cast<uint32_t>(limit);
     return ReadPolarity(ctx, &ao->polarity);
 }
 
-int ReadObjectType(ConfigState& ctx, AnalogOutputConfig* ao) {
+bool ReadObjectType(ConfigState& ctx, AnalogOutputConfig* ao) {
     int32_t code = 0;
     int ok =
         ao->output_mode == kModeDigital
@@ -43,9 +43,9 @@ int ReadObjectType(ConfigState& ctx, AnalogOutputConfig* ao) {
                             &code)
             : ExpectKeyword(ctx, "Object Type", kAnalogObjectTypes,
                             "Analog mode, Object Type must be one of: AO, AV, ANALOG OUTPUT or ANALOG VALUE", &code);
-    if (!ok) return 0;
+    if (!ok) return false;
     ao->object_type = static_cast<uint32_t>(code);
-    return 1;
+    return true;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ const Keyword kScalings[] = {
     {"NONE", 0}, {"MULTIPLY", 1}, {"MULTIPLIER", 1}, {"DIVIDE", 2}, {"DIVISOR", 2},
 };
 
-int ReadObjectType(ConfigState& ctx, DigitalInputConfig* di) {
+bool ReadObjectType(ConfigState& ctx, DigitalInputConfig* di) {
     int32_t code = 0;
     int ok = 0;
     switch (di->input_mode) {
@@ -59,21 +59,21 @@ int ReadObjectType(ConfigState& ctx, DigitalInputConfig* di) {
                                &code);
             break;
     }
-    if (!ok) return 0;
+    if (!ok) return false;
     di->object_type = static_cast<uint32_t>(code);
 
     const ScaleFields scale{&di->scale_type,          &di->integer_scale,           &di->float_scale,
                             &di->prescale_multiplier, &di->prescale_modulo_divider, &di->max_present_value};
     if (di->object_type == kAccumulator) return ReadAccumulatorScale(ctx, scale);
     SetFixedScale(scale);
-    return 1;
+    return true;
 }
 
 // The optional Scaling (with its Factor) and Filter of a pulse input; an
 // absent key leaves its "none given" value.
-int ReadPulseTail(ConfigState& ctx, DigitalInputConfig* di) {
+bool ReadPulseTail(ConfigState& ctx, DigitalInputConfig* di) {
     int r = ExpectKey(ctx, "Scaling", kText, 1);
-    if (r == kKeyError) return 0;
+    if (r == kKeyError) return false;
     if (r == kKeyMatched) {
         int32_t scaling = 0;
         if (!LookupKeyword(ctx.reader.value, kScalings, &scaling)) {
@@ -81,18 +81,18 @@ int ReadPulseTail(ConfigState& ctx, DigitalInputConfig* di) {
         }
         di->scaling = static_cast<uint8_t>(scaling);
         int64_t factor = 0;
-        if (!ExpectNumberInRange(ctx, "Factor", 1, 64000, "Factor must be between 1 and 64000", &factor)) return 0;
+        if (!ExpectNumberInRange(ctx, "Factor", 1, 64000, "Factor must be between 1 and 64000", &factor)) return false;
         di->factor = static_cast<uint32_t>(factor);
     }
 
     int64_t filter = 0;
     r = ExpectNumber(ctx, "Filter", &filter, 1);
-    if (r == kKeyError) return 0;
+    if (r == kKeyError) return false;
     if (r == kKeyMatched) {
         if (!InUnsignedRange(filter, 0, 64000)) return ReportError(ctx, "Filter must be between 0 and 64000");
         di->filter = static_cast<uint16_t>(filter);
     }
-    return 1;
+    return true;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ const Keyword kBinaryObjectTypes[] = {
 
 constexpr size_t kMaskDigits = 8;
 
-int ReadObjectType(ConfigState& ctx, DigitalOutputConfig* dout) {
+bool ReadObjectType(ConfigState& ctx, DigitalOutputConfig* dout) {
     int32_t code = 0;
     // The built-in behaviours drive the output themselves, so BACnet may only
     // see it as a value object.
@@ -44,14 +44,14 @@ int ReadObjectType(ConfigState& ctx, DigitalOutputConfig* dout) {
                                  "In PASS THROUGH or RESET PULSE modes, Object Type must be one of: DV, BV, "
                                  "DIGITAL VALUE or BINARY VALUE",
                                  &code);
-    if (!ok) return 0;
+    if (!ok) return false;
     dout->object_type = static_cast<uint32_t>(code);
-    return 1;
+    return true;
 }
 
 // Input Mask: digital input 1 first, as bit 7.
-int ReadInputMask(ConfigState& ctx, uint16_t* mask) {
-    if (ExpectKey(ctx, "Input Mask", kText, 0) != kKeyMatched) return 0;
+bool ReadInputMask(ConfigState& ctx, uint16_t* mask) {
+    if (ExpectKey(ctx, "Input Mask", kText, 0) != kKeyMatched) return false;
     const char* v = ctx.reader.value;
     bool ok = strlen(v) == kMaskDigits;
     uint16_t bits = 0;
@@ -66,28 +66,28 @@ int ReadInputMask(ConfigState& ctx, uint16_t* mask) {
             "inputs 1 and 2");
     }
     *mask = bits;
-    return 1;
+    return true;
 }
 
-int ReadModeWords(ConfigState& ctx, DigitalOutputConfig* dout) {
+bool ReadModeWords(ConfigState& ctx, DigitalOutputConfig* dout) {
     int64_t n = 0;
     switch (dout->output_mode) {
         case kModeResetPulse:
         case kModeSynchResetPulse:
-            if (!ExpectNumberInRange(ctx, "Interval", 0, 65535, "Interval must be between 0 and 65535", &n)) return 0;
+            if (!ExpectNumberInRange(ctx, "Interval", 0, 65535, "Interval must be between 0 and 65535", &n)) return false;
             dout->mode_word1 = static_cast<uint16_t>(n);
-            if (!ExpectNumberInRange(ctx, "Duration", 0, 65535, "Duration must be between 0 and 65535", &n)) return 0;
+            if (!ExpectNumberInRange(ctx, "Duration", 0, 65535, "Duration must be between 0 and 65535", &n)) return false;
             dout->mode_word2 = static_cast<uint16_t>(n);
-            return 1;
+            return true;
         case kModePassThrough:
-            if (!ReadInputMask(ctx, &dout->mode_word1)) return 0;
+            if (!ReadInputMask(ctx, &dout->mode_word1)) return false;
             if (!ExpectNumberInRange(ctx, "Minimum Width", 0, 65535, "Minimum Width must be between 0 and 65535", &n)) {
-                return 0;
+                return false;
             }
             dout->mode_word2 = static_cast<uint16_t>(n);
-            return 1;
+            return true;
         default:
-            return 1;  // NORMAL: both words stay 0
+            return true;  // NORMAL: both words stay 0
     }
 }
 

@@ -21,17 +21,17 @@ enum : int { kFirstUploadGroup = 1, kSecondUploadGroup = 2 };
 // checks it after the call); a failed or disabled group stays all zeros.
 void ReadUploadGroup(ConfigState& ctx, int group);
 
-// `UTC Offset` (optional) to `Schedule Time`. Returns 1, or 0 on failure.
-int ReadTimeKeys(ConfigState& ctx);
+// `UTC Offset` (optional) to `Schedule Time`. True, or false on failure.
+bool ReadTimeKeys(ConfigState& ctx);
 
-// The UDP, TCP and XML server keys. Returns 1, or 0 on failure.
-int ReadServerKeys(ConfigState& ctx);
+// The UDP, TCP and XML server keys. True, or false on failure.
+bool ReadServerKeys(ConfigState& ctx);
 
 // A text key whose value may have at most `limit` characters; it is copied
-// into `dst` (limit + 1 bytes), else the length error for `field`. 1 or 0.
-inline int ExpectLimitedText(ConfigState& ctx, const char* key, ValueKind kind, char* dst, size_t limit,
+// into `dst` (limit + 1 bytes), else the length error for `field`. True on success.
+inline bool ExpectLimitedText(ConfigState& ctx, const char* key, ValueKind kind, char* dst, size_t limit,
                              const char* field) {
-    if (ExpectKey(ctx, key, kind, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, key, kind, 0) != kKeyMatched) return false;
     return CopyChecked(ctx, dst, limit, ctx.reader.value, field);
 }
 

@@ -43,70 +43,70 @@ const char* const kTrendLogsMessages[kTrendLogGroupRows] = {
     "If Trend Log Groups is 4, Trend Logs must be one of: 12, 28, 36 or 60",
 };
 
-int ReadTrendLogLayout(ConfigState& ctx, GeneralConfig& gc) {
+bool ReadTrendLogLayout(ConfigState& ctx, GeneralConfig& gc) {
     int64_t groups = 0;
-    if (ExpectNumber(ctx, "Trend Log Groups", &groups) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Trend Log Groups", &groups) != kKeyMatched) return false;
     if (!IsTrendLogGroups(groups)) return ReportError(ctx, "Trend Log Groups must be one of: 0, 1, 2 or 4");
     int64_t count = 0;
-    if (ExpectNumber(ctx, "Trend Logs", &count) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Trend Logs", &count) != kKeyMatched) return false;
     int pos = TrendLogSizePosition(groups, count);
     if (pos < 0) return ReportError(ctx, kTrendLogsMessages[groups]);
     ctx.TrendLogCount = static_cast<int32_t>(count);
     gc.trend_log_layout = static_cast<uint32_t>(groups) << 16 | static_cast<uint32_t>(pos);
-    return 1;
+    return true;
 }
 
 // Serial Port and Baud Rate.
-int ReadSerialLine(ConfigState& ctx, GeneralConfig& gc) {
+bool ReadSerialLine(ConfigState& ctx, GeneralConfig& gc) {
     int32_t port = 0;
-    if (!ExpectKeyword(ctx, "Serial Port", kSerialPorts, "Serial Port must be RS485 or RS232", &port)) return 0;
+    if (!ExpectKeyword(ctx, "Serial Port", kSerialPorts, "Serial Port must be RS485 or RS232", &port)) return false;
     gc.serial_port = static_cast<uint16_t>(port);
     int64_t baud = 0;
-    if (ExpectNumber(ctx, "Baud Rate", &baud) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Baud Rate", &baud) != kKeyMatched) return false;
     // Anything from 50 up is kept as written, unchecked (a negative value
     // keeps its two's complement bits).
     gc.baud_rate = InUnsignedRange(baud, 0, kLowestBaudRate - 1) ? kDefaultBaudRate : static_cast<uint32_t>(baud);
-    return 1;
+    return true;
 }
 
 // Parity, Data Bits, Stop Bits and Flow Control into the serial flags.
-int ReadSerialFormat(ConfigState& ctx, GeneralConfig& gc) {
+bool ReadSerialFormat(ConfigState& ctx, GeneralConfig& gc) {
     uint16_t flags = 0;
     int32_t code = 0;
     if (!ExpectKeyword(ctx, "Parity", kParities, "Parity must be one of: NONE, ODD, EVEN, MARK or SPACE", &code)) {
-        return 0;
+        return false;
     }
     flags |= static_cast<uint16_t>(code << kSerialParityShift);
     int64_t bits = 0;
-    if (ExpectNumber(ctx, "Data Bits", &bits) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Data Bits", &bits) != kKeyMatched) return false;
     if (bits != 7 && bits != 8) return ReportError(ctx, "Data bits must be either 7 or 8");
     if (bits == 7) flags |= kSerialSevenDataBits;
-    if (ExpectNumber(ctx, "Stop Bits", &bits) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Stop Bits", &bits) != kKeyMatched) return false;
     if (bits != 1 && bits != 2) return ReportError(ctx, "Stop Bits must be either 1 or 2");
     if (bits == 2) flags |= kSerialTwoStopBits;
-    if (!ExpectKeyword(ctx, "Flow Control", kOnOff, "Flow Control must be either ON or OFF", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Flow Control", kOnOff, "Flow Control must be either ON or OFF", &code)) return false;
     if (code != 0) flags |= kSerialFlowControl;
     gc.serial_flags = flags;
-    return 1;
+    return true;
 }
 
-int ReadControllerKeys(ConfigState& ctx, GeneralConfig& gc) {
+bool ReadControllerKeys(ConfigState& ctx, GeneralConfig& gc) {
     int32_t type = 0;
     // The text leaves out QTR-5100SPMM although it is accepted.
     if (!ExpectKeyword(ctx, "Controller Type", kControllerTypes,
                        "Controller Type must be one of: QTR-5100, QTR-5100WM, QTR-5100MM or QTR-5100MB", &type)) {
-        return 0;
+        return false;
     }
     gc.controller_type = static_cast<uint16_t>(type);
     ctx.ControllerType = type;
-    if (!ReadTrendLogLayout(ctx, gc)) return 0;
+    if (!ReadTrendLogLayout(ctx, gc)) return false;
 
     switch (type) {
         case command::kQtr5100WM: {
             int32_t mode = 0;
-            if (!ExpectKeyword(ctx, "Wireless Mode", kWirelessModes, "Wireless Mode must be T2 Other", &mode)) return 0;
+            if (!ExpectKeyword(ctx, "Wireless Mode", kWirelessModes, "Wireless Mode must be T2 Other", &mode)) return false;
             gc.wireless_mode = static_cast<uint16_t>(mode);
-            return 1;
+            return true;
         }
         case command::kQtr5100MB:
             return ReadSerialLine(ctx, gc);
@@ -114,7 +114,7 @@ int ReadControllerKeys(ConfigState& ctx, GeneralConfig& gc) {
         case command::kQtr5100SPMM:
             return ReadSerialLine(ctx, gc) && ReadSerialFormat(ctx, gc);
         default:
-            return 1;
+            return true;
     }
 }
 

@@ -46,8 +46,8 @@ const MeterConfig* DisableSlot(MeterConfig* m, uint8_t index) {
 }
 
 // Eight decimal digits packed as BCD, the first pair in the top byte.
-int ReadSerialNumber(ConfigState& ctx, MeterConfig* m) {
-    if (ExpectKey(ctx, "Serial Number", kText, 0) != kKeyMatched) return 0;
+bool ReadSerialNumber(ConfigState& ctx, MeterConfig* m) {
+    if (ExpectKey(ctx, "Serial Number", kText, 0) != kKeyMatched) return false;
     const char* v = ctx.reader.value;
     if (strlen(v) != kSerialDigits) return ReportError(ctx, "Serial number must be an 8 digit, 0 padded number");
     uint32_t bcd = 0;
@@ -58,16 +58,16 @@ int ReadSerialNumber(ConfigState& ctx, MeterConfig* m) {
         bcd = (bcd << 4) | static_cast<uint32_t>(v[i] - '0');
     }
     m->serial_number = bcd;
-    return 1;
+    return true;
 }
 
 // Three letters in 5 bits each, A = 1; "@@@" stands for no manufacturer.
-int ReadManufacturer(ConfigState& ctx, MeterConfig* m) {
-    if (ExpectKey(ctx, "Manufacturer", kText, 0) != kKeyMatched) return 0;
+bool ReadManufacturer(ConfigState& ctx, MeterConfig* m) {
+    if (ExpectKey(ctx, "Manufacturer", kText, 0) != kKeyMatched) return false;
     const char* v = ctx.reader.value;
     if (strcmp(v, "@@@") == 0) {
         m->manufacturer = 0;
-        return 1;
+        return true;
     }
     if (strlen(v) != 3 || !isalpha(static_cast<unsigned char>(v[0])) ||
         !isalpha(static_cast<unsigned char>(v[1])) || !isalpha(static_cast<unsigned char>(v[2]))) {
@@ -76,18 +76,18 @@ int ReadManufacturer(ConfigState& ctx, MeterConfig* m) {
     uint32_t code = 0;
     for (int i = 0; i < 3; ++i) code = code * 32 + static_cast<uint32_t>(toupper(static_cast<unsigned char>(v[i])) - 64);
     m->manufacturer = static_cast<uint16_t>(code);
-    return 1;
+    return true;
 }
 
 // VIFE Count, then the VIFE line (required even for a count of 0) with that
 // many comma-separated bytes.
-int ReadVife(ConfigState& ctx, MeterConfig* m) {
+bool ReadVife(ConfigState& ctx, MeterConfig* m) {
     int64_t count = 0;
     // The record has room for kMaxVife bytes.
-    if (!ExpectNumberInRange(ctx, "VIFE Count", 0, kMaxVife, "VIFE Count must be between 0 and 12", &count)) return 0;
+    if (!ExpectNumberInRange(ctx, "VIFE Count", 0, kMaxVife, "VIFE Count must be between 0 and 12", &count)) return false;
     m->vife_count = static_cast<uint8_t>(count);
 
-    if (ExpectKey(ctx, "VIFE", kText, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "VIFE", kText, 0) != kKeyMatched) return false;
     const char* p = ctx.reader.value;
     for (int i = 0; i < count; ++i) {
         while (IsBlankChar(*p)) ++p;
@@ -103,31 +103,31 @@ int ReadVife(ConfigState& ctx, MeterConfig* m) {
         if (*p != ',') return ReportExpectingChar(ctx, static_cast<unsigned char>(*p));
         ++p;
     }
-    return 1;
+    return true;
 }
 
-int ReadWirelessTail(ConfigState& ctx, MeterConfig* m) {
+bool ReadWirelessTail(ConfigState& ctx, MeterConfig* m) {
     int64_t v = 0;
-    if (ExpectNumber(ctx, "Timeout", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Timeout", &v) != kKeyMatched) return false;
     m->timeout = static_cast<uint32_t>(v);
-    return 1;
+    return true;
 }
 
-int ReadWiredTail(ConfigState& ctx, MeterConfig* m) {
+bool ReadWiredTail(ConfigState& ctx, MeterConfig* m) {
     int64_t v = 0;
-    if (ExpectNumber(ctx, "Scan Time", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Scan Time", &v) != kKeyMatched) return false;
     m->scan_time = static_cast<uint32_t>(v);
-    if (ExpectNumber(ctx, "Scan Offset", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Scan Offset", &v) != kKeyMatched) return false;
     m->scan_offset = static_cast<int32_t>(v);
     int32_t code = 0;
-    if (!ExpectKeyword(ctx, "Align Time", kYesNo, "Align Time must be either YES or NO", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Align Time", kYesNo, "Align Time must be either YES or NO", &code)) return false;
     m->align_time = static_cast<uint8_t>(code);
     if (!ExpectKeyword(ctx, "Reset Type", kResetTypes, "Reset Type must be one of: NONE, SND_NKE or APPLICATIION",
                        &code)) {
-        return 0;
+        return false;
     }
     m->reset_type = static_cast<uint8_t>(code);
-    return 1;
+    return true;
 }
 
 }  // namespace

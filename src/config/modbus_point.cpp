@@ -67,19 +67,19 @@ const ModbusPointConfig* DisablePoint(ModbusPointConfig* p, uint8_t index) {
 }
 
 // The command value as the data type reads it, as a 32-bit word.
-int ParseCommandValue(ConfigState& ctx, int32_t data_type, const char* text, uint32_t* word) {
+bool ParseCommandValue(ConfigState& ctx, int32_t data_type, const char* text, uint32_t* word) {
     switch (data_type) {
         case kFloat: {
             float f = LeadingFloat(text);
             memcpy(word, &f, sizeof *word);
-            return 1;
+            return true;
         }
         case kBool:
             *word = text[0] == '0' ? 0 : 1;
-            return 1;
+            return true;
         default:
             if (!ParseNumber(ctx, text, word)) return ReportError(ctx, "Invalid numerical value");
-            return 1;
+            return true;
     }
 }
 

@@ -55,10 +55,10 @@ uint32_t HexDigit(char c) {
 
 void ResetReader(ConfigState& ctx) { ctx.reader = ConfigReader{}; }
 
-int ReadLine(ConfigState& ctx) {
+bool ReadLine(ConfigState& ctx) {
     if (ctx.reader.held_back) {
         ctx.reader.held_back = false;
-        return 1;
+        return true;
     }
     FILE* f = ctx.ConfigTextFile;
     for (;;) {
@@ -67,7 +67,7 @@ int ReadLine(ConfigState& ctx) {
         bool cut = false;
         int n = ReadPhysicalLine(f, ctx.reader.raw, &cut);
         ctx.reader.line++;
-        if (n == 0) return 0;
+        if (n == 0) return false;
         if (cut) DiscardRest(f);
         if (ctx.reader.raw[0] == '#') continue;  // comment, only in column 1
         const char* p = ctx.reader.raw;
@@ -77,7 +77,7 @@ int ReadLine(ConfigState& ctx) {
         while (p < end && *p != '\n' && *p != '\0' && k + 1 < sizeof ctx.reader.clean) ctx.reader.clean[k++] = *p++;
         ctx.reader.clean[k] = '\0';
         TrimRight(ctx.reader.clean);
-        return 1;
+        return true;
     }
 }
 
@@ -123,7 +123,7 @@ int ExpectKey(ConfigState& ctx, const char* expected_key, ValueKind kind, int op
     return kKeyMatched;
 }
 
-int CheckNumber(ConfigState& ctx, const char* text, int stop_at_comma) {
+bool CheckNumber(ConfigState& ctx, const char* text, int stop_at_comma) {
     if (text == nullptr || text[0] == '\0') return ReportError(ctx, "Numeric parameter missing");
     bool digit_seen = false;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -139,13 +139,13 @@ int CheckNumber(ConfigState& ctx, const char* text, int stop_at_comma) {
         }
     }
     if (!digit_seen) return ReportError(ctx, "Numeric parameter cannot be blank");
-    return 1;
+    return true;
 }
 
-int ParseNumber(ConfigState& ctx, const char* text, uint32_t* out) {
-    if (text == nullptr) return 0;
+bool ParseNumber(ConfigState& ctx, const char* text, uint32_t* out) {
+    if (text == nullptr) return false;
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        if (!IsHex(text[2])) return 0;
+        if (!IsHex(text[2])) return false;
         uint32_t v = 0;
         if (strlen(text) > 4) {
             for (const char* p = text + 2; IsHex(*p); ++p) v = (v << 4) | HexDigit(*p);
@@ -155,36 +155,36 @@ int ParseNumber(ConfigState& ctx, const char* text, uint32_t* out) {
             v = HexDigit(text[2]);
         }
         *out = v;
-        return 1;
+        return true;
     }
-    if (!CheckNumber(ctx, text, 1)) return 0;
+    if (!CheckNumber(ctx, text, 1)) return false;
     *out = static_cast<uint32_t>(strtoll(text, nullptr, 10));
-    return 1;
+    return true;
 }
 
-int ReportError(ConfigState& ctx, const char* text) {
+bool ReportError(ConfigState& ctx, const char* text) {
     command::FailCommand(ctx, "Line %d: Error - %s", ctx.reader.line, text);
-    return 0;
+    return false;
 }
 
-int ReportWarning(ConfigState& ctx, const char* text) {
+bool ReportWarning(ConfigState& ctx, const char* text) {
     command::SetStatus(ctx, "Line %d: Warning - %s", ctx.reader.line, text);
-    return 0;
+    return false;
 }
 
-int ReportLengthError(ConfigState& ctx, const char* field, int limit) {
+bool ReportLengthError(ConfigState& ctx, const char* field, int limit) {
     command::FailCommand(ctx, "Line %d: Error - %s length must be %d characters or less", ctx.reader.line, field,
                          limit);
-    return 0;
+    return false;
 }
 
-int ReportExpectingChar(ConfigState& ctx, int found) {
+bool ReportExpectingChar(ConfigState& ctx, int found) {
     if (found == 0) {
         command::FailCommand(ctx, "Line %d: Error - Expecting '%c' but found end of line", ctx.reader.line, ',');
     } else {
         command::FailCommand(ctx, "Line %d: Error - Expecting '%c' but found '%c'", ctx.reader.line, ',', found);
     }
-    return 0;
+    return false;
 }
 
 }  // namespace tw::config

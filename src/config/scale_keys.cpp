@@ -14,15 +14,15 @@ constexpr Keyword kScaleTypes[] = {
 
 }  // namespace
 
-int ReadAccumulatorScale(ConfigState& ctx, const ScaleFields& f) {
+bool ReadAccumulatorScale(ConfigState& ctx, const ScaleFields& f) {
     int32_t type = 0;
     if (!ExpectKeyword(ctx, "Scale Type", kScaleTypes,
                        "Scale Type must be one of: INT, INTEGER, FLOAT or FLOATING POINT", &type)) {
-        return 0;
+        return false;
     }
     *f.scale_type = static_cast<uint8_t>(type);
 
-    if (ExpectKey(ctx, "Scale", kNumeric, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "Scale", kNumeric, 0) != kKeyMatched) return false;
     if (type == 1) {
         *f.integer_scale = static_cast<int32_t>(LeadingInteger(ctx.reader.value));
         *f.float_scale = 0.0f;
@@ -33,13 +33,13 @@ int ReadAccumulatorScale(ConfigState& ctx, const ScaleFields& f) {
 
     // 32-bit fields without a range check: they keep the low bits.
     int64_t v = 0;
-    if (ExpectNumber(ctx, "Prescale Multiplier", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Prescale Multiplier", &v) != kKeyMatched) return false;
     *f.prescale_multiplier = static_cast<uint32_t>(v);
-    if (ExpectNumber(ctx, "Prescale Modulo Divider", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Prescale Modulo Divider", &v) != kKeyMatched) return false;
     *f.prescale_modulo_divider = static_cast<uint32_t>(v);
-    if (ExpectNumber(ctx, "Max Present Value", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Max Present Value", &v) != kKeyMatched) return false;
     *f.max_present_value = static_cast<uint32_t>(v);
-    return 1;
+    return true;
 }
 
 void SetFixedScale(const ScaleFields& f) {

@@ -37,12 +37,12 @@ bool LookupKeyword(const char* value, const Keyword* table, size_t count, int32_
     return false;
 }
 
-int ExpectHeader(ConfigState& ctx, const char* key, uint32_t index) {
-    if (ExpectKey(ctx, key, kNumeric, 0) != kKeyMatched) return 0;
+bool ExpectHeader(ConfigState& ctx, const char* key, uint32_t index) {
+    if (ExpectKey(ctx, key, kNumeric, 0) != kKeyMatched) return false;
     if (LeadingInteger(ctx.reader.value) != static_cast<int64_t>(index)) {
         return ReportError(ctx, "Wrong sequence number");
     }
-    return 1;
+    return true;
 }
 
 int ExpectNumber(ConfigState& ctx, const char* key, int64_t* out, int optional) {
@@ -57,29 +57,29 @@ void CopyCut(char* dst, size_t width, const char* src) {
     dst[n] = '\0';
 }
 
-int CopyChecked(ConfigState& ctx, char* dst, size_t limit, const char* src, const char* field) {
+bool CopyChecked(ConfigState& ctx, char* dst, size_t limit, const char* src, const char* field) {
     size_t n = strlen(src);
     if (n > limit) return ReportLengthError(ctx, field, static_cast<int>(limit));
     memcpy(dst, src, n + 1);
-    return 1;
+    return true;
 }
 
-int ReadCommonPointKeys(ConfigState& ctx, uint32_t* object_id, char* name, char* description, char* device_type) {
+bool ReadCommonPointKeys(ConfigState& ctx, uint32_t* object_id, char* name, char* description, char* device_type) {
     int64_t id = 0;
-    if (ExpectNumber(ctx, "Object ID", &id) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Object ID", &id) != kKeyMatched) return false;
     // Taken as a signed 32-bit decimal, stored unsigned, no range check.
     *object_id = static_cast<uint32_t>(id);
     // An empty Name is a form only retrieved files use: a file that checked
     // ok before never had one.
-    if (ExpectKey(ctx, "Name", kOptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "Name", kOptionalText, 0) != kKeyMatched) return false;
     CopyCut(name, kPointTextChars, ctx.reader.value);
-    if (ExpectKey(ctx, "Description", kOptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "Description", kOptionalText, 0) != kKeyMatched) return false;
     CopyCut(description, kPointTextChars, ctx.reader.value);
     if (device_type != nullptr) {
-        if (ExpectKey(ctx, "Device Type", kOptionalText, 0) != kKeyMatched) return 0;
+        if (ExpectKey(ctx, "Device Type", kOptionalText, 0) != kKeyMatched) return false;
         CopyCut(device_type, kPointTextChars, ctx.reader.value);
     }
-    return 1;
+    return true;
 }
 
 int LookupUnits(char* text, uint32_t* code) {

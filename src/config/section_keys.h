@@ -35,8 +35,8 @@ bool LookupKeyword(const char* value, const Keyword (&table)[N], int32_t* code) 
 }
 
 // A section header: a Numeric key whose value must equal the index, else
-// "Wrong sequence number". Returns 1 or 0.
-int ExpectHeader(ConfigState& ctx, const char* key, uint32_t index);
+// "Wrong sequence number". True on success.
+bool ExpectHeader(ConfigState& ctx, const char* key, uint32_t index);
 
 // A Numeric key; on success *out holds its leading integer. Returns a KeyResult.
 int ExpectNumber(ConfigState& ctx, const char* key, int64_t* out, int optional = 0);
@@ -45,12 +45,12 @@ int ExpectNumber(ConfigState& ctx, const char* key, int64_t* out, int optional =
 void CopyCut(char* dst, size_t width, const char* src);
 
 // Copies src into dst when it has at most `limit` characters; otherwise
-// reports the length error for `field` and returns 0.
-int CopyChecked(ConfigState& ctx, char* dst, size_t limit, const char* src, const char* field);
+// reports the length error for `field` and returns false.
+bool CopyChecked(ConfigState& ctx, char* dst, size_t limit, const char* src, const char* field);
 
 // Object ID, Name, Description and Device Type, in this order. Device Type is
 // skipped when device_type is nullptr.
-int ReadCommonPointKeys(ConfigState& ctx, uint32_t* object_id, char* name, char* description, char* device_type);
+bool ReadCommonPointKeys(ConfigState& ctx, uint32_t* object_id, char* name, char* description, char* device_type);
 
 // The engineering-units name, rewritten in place (lower case, blanks to
 // dashes) and looked up. 1 and *code on a match.

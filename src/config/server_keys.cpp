@@ -23,21 +23,21 @@ struct DataServerKeys {
     uint32_t* interval;
 };
 
-int ReadDataServer(ConfigState& ctx, const DataServerKeys& k) {
-    if (!ExpectLimitedText(ctx, k.server_key, k.text_kind, k.server, kServerChars, k.server_field)) return 0;
-    if (!ExpectLimitedText(ctx, k.file_key, k.text_kind, k.file, kServerChars, k.file_field)) return 0;
+bool ReadDataServer(ConfigState& ctx, const DataServerKeys& k) {
+    if (!ExpectLimitedText(ctx, k.server_key, k.text_kind, k.server, kServerChars, k.server_field)) return false;
+    if (!ExpectLimitedText(ctx, k.file_key, k.text_kind, k.file, kServerChars, k.file_field)) return false;
     int64_t value = 0;
-    if (!ExpectNumberInRange(ctx, k.port_key, 0, 65535, k.port_message, &value)) return 0;
+    if (!ExpectNumberInRange(ctx, k.port_key, 0, 65535, k.port_message, &value)) return false;
     *k.port = static_cast<uint16_t>(value);
     // The interval has no range: any number, kept as its low 32 bits.
-    if (ExpectNumber(ctx, "Interval", &value) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Interval", &value) != kKeyMatched) return false;
     *k.interval = static_cast<uint32_t>(value);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-int ReadServerKeys(ConfigState& ctx) {
+bool ReadServerKeys(ConfigState& ctx) {
     GeneralConfig& gc = ctx.sections.general;
     const DataServerKeys servers[] = {
         {"UDP Server", "UDP Server name", "UDP File", "UDP File name", kOptionalText, "UDP Port",
@@ -49,9 +49,9 @@ int ReadServerKeys(ConfigState& ctx) {
          "XML Port must be between 0 and 65535", gc.xml_server, gc.xml_file, &gc.xml_port, &gc.xml_interval},
     };
     for (const DataServerKeys& k : servers) {
-        if (!ReadDataServer(ctx, k)) return 0;
+        if (!ReadDataServer(ctx, k)) return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace tw::config

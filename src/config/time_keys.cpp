@@ -25,7 +25,7 @@ const char* const kTimeServerFields[3] = {"Server 1 name", "Server 2 name", "Ser
 
 }  // namespace
 
-int ReadTimeKeys(ConfigState& ctx) {
+bool ReadTimeKeys(ConfigState& ctx) {
     GeneralConfig& gc = ctx.sections.general;
     gc.utc_offset = 0;
     memset(gc.time_server, 0, sizeof gc.time_server);
@@ -35,15 +35,15 @@ int ReadTimeKeys(ConfigState& ctx) {
 
     int64_t utc_offset = 0;
     int r = ExpectNumber(ctx, "UTC Offset", &utc_offset, 1);
-    if (r == kKeyAbsent) return 1;  // no time settings: all stay zero
-    if (r != kKeyMatched) return 0;
+    if (r == kKeyAbsent) return true;  // no time settings: all stay zero
+    if (r != kKeyMatched) return false;
     if (utc_offset < -kMaxUtcOffset || utc_offset > kMaxUtcOffset) {
         return ReportError(ctx, "UTC Offset must be between -780 and 780 inclusive");
     }
 
     int32_t code = 0;
     if (!ExpectKeyword(ctx, "Time Synch", kEnabledDisabled, "Time Synch must be either Enabled or Disabled", &code)) {
-        return 0;
+        return false;
     }
     // With synchronisation off the offset is not kept either.
     if (code != 0) {
@@ -54,23 +54,23 @@ int ReadTimeKeys(ConfigState& ctx) {
         for (int i = 0; i < 3; ++i) {
             if (!ExpectLimitedText(ctx, kTimeServerKeys[i], kOptionalText, gc.time_server[i], kTimeServerChars,
                                    kTimeServerFields[i])) {
-                return 0;
+                return false;
             }
         }
         int64_t value = 0;
-        if (!ExpectNumberInRange(ctx, "Interval", 0, 64000, "Interval must be between 0 and 64000", &value)) return 0;
+        if (!ExpectNumberInRange(ctx, "Interval", 0, 64000, "Interval must be between 0 and 64000", &value)) return false;
         gc.time_synch_interval = static_cast<uint16_t>(value);
-        if (!ExpectNumberInRange(ctx, "Offset", 0, 64000, "Offset must be between 0 and 64000", &value)) return 0;
+        if (!ExpectNumberInRange(ctx, "Offset", 0, 64000, "Offset must be between 0 and 64000", &value)) return false;
         gc.time_synch_offset = static_cast<uint16_t>(value);
     }
 
-    if (!ExpectKeyword(ctx, "DST", kDstRules, "DST must be either NONE or EU", &code)) return 0;
+    if (!ExpectKeyword(ctx, "DST", kDstRules, "DST must be either NONE or EU", &code)) return false;
     if (code != 0) gc.time_flags |= kTimeDstEu;
-    if (!ExpectKeyword(ctx, "Log Time", kLocalUtc, "Log Time must be either LOCAL or UTC", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Log Time", kLocalUtc, "Log Time must be either LOCAL or UTC", &code)) return false;
     if (code != 0) gc.time_flags |= kTimeLogLocal;
-    if (!ExpectKeyword(ctx, "Schedule Time", kLocalUtc, "Schedule Time must be either LOCAL or UTC", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Schedule Time", kLocalUtc, "Schedule Time must be either LOCAL or UTC", &code)) return false;
     if (code != 0) gc.time_flags |= kTimeScheduleLocal;
-    return 1;
+    return true;
 }
 
 }  // namespace tw::config
