@@ -20,7 +20,7 @@ using namespace tw;
 
 struct LoadedRecords {
     config::SectionRecords records{};
-    int32_t controller_type = -1;
+    command::ControllerModel controller_type = command::kNone;
     bool ok = false;
 };
 

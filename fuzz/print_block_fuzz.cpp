@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctx.CommandError = 0;
     // First octet: the controller type the meters are decoded by; the rest a
     // whole ACK's service data, or a bare block when the second octet is odd.
-    ctx.ControllerType = data[0] % 12;
+    ctx.ControllerType = command::ModelOf(data[0] % 12);
     std::vector<uint8_t> body(data + 2, data + size);  // exact size: overreads are caught
     if (data[1] & 1) {
         transfer::PrintBlock(ctx, static_cast<uint8_t>(data[1] >> 1 & 7), static_cast<uint8_t>(data[1] >> 4),

@@ -132,7 +132,7 @@ void SetProgressSink(Command& ctx, ProgressSink* sink) {
 
 ProgressSink* CurrentProgressSink(Command& ctx) { return ctx.progress_sink; }
 
-int BlockCount(int32_t controller_type) {
+int BlockCount(command::ControllerModel controller_type) {
     int count = 0;
     for (int type = config::kBlockGeneral; type != config::kBlockEnd;
          type = config::NextBlockType(controller_type, type)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/dialog_view.h"
+#include "command/command_state.h"
 
 namespace tw::app {
 struct Command;
@@ -38,7 +39,7 @@ void SetProgressSink(Command& ctx, ProgressSink* sink);
 ProgressSink* CurrentProgressSink(Command& ctx);
 
 // Number of configuration blocks of a controller model (33, 41 or 96).
-int BlockCount(int32_t controller_type);
+int BlockCount(command::ControllerModel controller_type);
 
 // Base path of a chosen file: the text before the last "." of its file name
 // (the whole path when the file name has none).

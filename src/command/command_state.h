@@ -23,14 +23,21 @@ enum class Mode : int32_t { kRead = 0, kWrite = 1, kOffline = 2 };
 // The image a file command writes besides its text.
 enum class Image : int32_t { kNone = 0, kHex = 2 };
 
-// ControllerType codes.
-enum : int32_t {
+// Controller models by the codes that general blocks and images carry; a
+// block from a device may carry any other code as well.
+enum class ControllerModel : int32_t {
+    kNone = -1,  // no general section read yet
     kQtr5100 = 0,
     kQtr5100WM = 1,
     kQtr5100MM = 2,
     kQtr5100MB = 3,
     kQtr5100SPMM = 10,
 };
+using enum ControllerModel;
+
+// The model of a code as a block carries it, and back.
+constexpr ControllerModel ModelOf(int32_t code) { return static_cast<ControllerModel>(code); }
+constexpr int32_t CodeOf(ControllerModel model) { return static_cast<int32_t>(model); }
 
 constexpr size_t kStatusMessageSize = 1024;
 constexpr size_t kPathSize = 4096;
@@ -65,7 +72,7 @@ struct CommandState {
     Image ImageKind = Image::kNone;
     uint8_t CommandError = 0;
     char StatusMessage[kStatusMessageSize] = {};
-    int32_t ControllerType = -1;
+    ControllerModel ControllerType = kNone;
     int32_t TrendLogCount = 0;
     TargetDeviceInfo TargetDevice;
     FILE* ConfigTextFile = nullptr;

@@ -12,7 +12,7 @@
 namespace tw::config {
 
 struct ControllerModelInfo {
-    int32_t code;
+    command::ControllerModel code;
     const char* name;
     uint8_t block_count;
     uint8_t blocks[6];
@@ -41,16 +41,16 @@ inline constexpr ControllerModelInfo kControllerModels[] = {
 inline constexpr size_t kControllerModelCount = sizeof kControllerModels / sizeof kControllerModels[0];
 
 // The model of a code, or nullptr for an unknown one.
-const ControllerModelInfo* FindControllerModel(int32_t code);
+const ControllerModelInfo* FindControllerModel(command::ControllerModel code);
 
 // The model of a name (case-insensitive), or nullptr.
 const ControllerModelInfo* FindControllerModelByName(const char* name);
 
 // The model's name ("QTR-5100MM"), or nullptr for an unknown code.
-const char* ControllerModelName(int32_t code);
+const char* ControllerModelName(command::ControllerModel code);
 
 // Highest index of a block type for a model, whatever the model's sequence:
 // -1 for a type with no blocks. An unknown model takes the wired limits.
-int32_t HighestBlockIndex(int32_t code, int block_type);
+int32_t HighestBlockIndex(command::ControllerModel code, int block_type);
 
 }  // namespace tw::config

@@ -14,7 +14,9 @@
 namespace tw::config {
 namespace {
 
-constexpr Keyword ModelKeyword(size_t i) { return {kControllerModels[i].name, kControllerModels[i].code}; }
+constexpr Keyword ModelKeyword(size_t i) {
+    return {kControllerModels[i].name, command::CodeOf(kControllerModels[i].code)};
+}
 constexpr Keyword kControllerTypes[] = {ModelKeyword(0), ModelKeyword(1), ModelKeyword(2), ModelKeyword(3),
                                         ModelKeyword(4)};
 static_assert(sizeof kControllerTypes / sizeof kControllerTypes[0] == kControllerModelCount);
@@ -98,10 +100,10 @@ bool ReadControllerKeys(ConfigState& ctx, GeneralConfig& gc) {
         return false;
     }
     gc.controller_type = static_cast<uint16_t>(type);
-    ctx.ControllerType = type;
+    ctx.ControllerType = command::ModelOf(type);
     if (!ReadTrendLogLayout(ctx, gc)) return false;
 
-    switch (type) {
+    switch (command::ModelOf(type)) {
         case command::kQtr5100WM: {
             int32_t mode = 0;
             if (!ExpectKeyword(ctx, "Wireless Mode", kWirelessModes, "Wireless Mode must be T2 Other", &mode)) return false;
@@ -129,7 +131,7 @@ const GeneralConfig* ReadGeneralSection(ConfigState& ctx) {
     ReadUploadGroup(ctx, kSecondUploadGroup);
     if (ctx.CommandError) return nullptr;
     if (!ReadTimeKeys(ctx)) return nullptr;
-    if (gc.controller_type == command::kQtr5100SPMM && !ReadServerKeys(ctx)) return nullptr;
+    if (command::ModelOf(gc.controller_type) == command::kQtr5100SPMM && !ReadServerKeys(ctx)) return nullptr;
     return &gc;
 }
 

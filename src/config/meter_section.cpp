@@ -135,7 +135,7 @@ bool ReadWiredTail(ConfigState& ctx, MeterConfig* m) {
 const MeterConfig* ReadMeter(ConfigState& ctx, uint8_t index) {
     MeterConfig* m = &ctx.sections.meter;
     memset(m, 0, sizeof *m);
-    const uint16_t controller = ctx.sections.general.controller_type;
+    const command::ControllerModel controller = command::ModelOf(ctx.sections.general.controller_type);
     const bool wireless = controller == command::kQtr5100WM;
 
     if (!ExpectHeader(ctx, wireless ? "Wireless Meter" : "M-Bus Meter", index)) return nullptr;

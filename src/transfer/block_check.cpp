@@ -191,7 +191,8 @@ bool SectionReadsBack(config::ConfigState& ctx, uint8_t type, uint8_t index, con
 }
 
 size_t CheckPrintedBlock(config::ConfigState& ctx, uint8_t type, uint8_t index, const uint8_t* data, size_t len,
-                         const std::string& printed, const char* section, uint16_t controller_type, size_t tail_count) {
+                         const std::string& printed, const char* section, command::ControllerModel controller_type,
+                         size_t tail_count) {
     std::string failure;
     ReadBackBlock read_back;
     if (!ReadBackBlockOf(ctx, type, index, printed, &read_back, &failure)) {

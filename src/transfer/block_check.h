@@ -16,7 +16,8 @@ namespace tw::transfer {
 // `controller_type` and `tail_count` as for NamesOfBlock. Returns the number
 // of warnings given.
 size_t CheckPrintedBlock(config::ConfigState& ctx, uint8_t type, uint8_t index, const uint8_t* data, size_t len,
-                         const std::string& printed, const char* section, uint16_t controller_type, size_t tail_count);
+                         const std::string& printed, const char* section, command::ControllerModel controller_type,
+                         size_t tail_count);
 
 // True when `printed` reads back as the section of a block of `type`;
 // otherwise the reader's failure text goes to *failure.

@@ -36,7 +36,7 @@ bool DecodeRecord(TransferState& ctx, uint8_t block_type, BlockValues* v) {
             return DecodeDigitalOutput(v, &ctx.printer.digital_output);
         case config::kBlockMeter:
             // The general block read last tells how a meter block ends.
-            return DecodeMeter(v, ctx.printer.general.controller_type, &ctx.printer.meter);
+            return DecodeMeter(v, command::ModelOf(ctx.printer.general.controller_type), &ctx.printer.meter);
         default:
             return DecodeModbusPoint(v, &ctx.printer.modbus_point);
     }
@@ -61,7 +61,7 @@ void PrintRecord(TransferState& ctx, uint8_t block_type, uint8_t block_index) {
             PrintDigitalOutput(ctx, block_index, ctx.printer.digital_output);
             break;
         case config::kBlockMeter:
-            PrintMeter(ctx, block_index, ctx.printer.meter, ctx.printer.general.controller_type);
+            PrintMeter(ctx, block_index, ctx.printer.meter, command::ModelOf(ctx.printer.general.controller_type));
             break;
         default:
             PrintModbusPoint(ctx, block_index, ctx.printer.modbus_point);
@@ -123,7 +123,8 @@ void SectionName(TransferState& ctx, uint8_t block_type, uint8_t block_index, ch
     }
     const char* name = block_type < 7 ? kNames[block_type] : "Block";
     if (block_type == config::kBlockMeter) {
-        name = ctx.printer.general.controller_type == command::kQtr5100WM ? "Wireless Meter" : "M-Bus Meter";
+        name = command::ModelOf(ctx.printer.general.controller_type) == command::kQtr5100WM ? "Wireless Meter"
+                                                                                            : "M-Bus Meter";
     }
     snprintf(out, size, "%s: %d", name, block_index);
 }
@@ -151,7 +152,7 @@ void PrintBlock(TransferState& ctx, uint8_t block_type, uint8_t block_index, con
     AppendToTextFile(ctx, text);
     char section[48];
     SectionName(ctx, block_type, block_index, section, sizeof section);
-    const uint16_t controller_type = ctx.printer.general.controller_type;
+    const command::ControllerModel controller_type = command::ModelOf(ctx.printer.general.controller_type);
     CheckPrintedBlock(ctx, block_type, block_index, data, len, text, section, controller_type,
                       block_type == config::kBlockDigitalInput ? DigitalInputTail(ctx.printer.digital_input) : 0);
 }

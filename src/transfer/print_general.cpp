@@ -12,7 +12,7 @@ constexpr uint16_t kMinutesPerDay = 1440;
 constexpr uint16_t kNoTime2 = 65535;
 
 // An unknown code prints as the first model, which the reader takes.
-const char* ControllerTypeName(uint16_t type) {
+const char* ControllerTypeName(command::ControllerModel type) {
     const char* name = config::ControllerModelName(type);
     return name != nullptr ? name : config::kControllerModels[0].name;
 }
@@ -175,7 +175,7 @@ void EmitDataServers(command::CommandState& ctx, const config::GeneralConfig& r)
 }  // namespace
 
 void PrintGeneralSection(command::CommandState& ctx, const config::GeneralConfig& r) {
-    const uint16_t type = r.controller_type;
+    const command::ControllerModel type = command::ModelOf(r.controller_type);
     Emit(ctx, "Controller Type : %s\n", ControllerTypeName(type));
     ctx.ControllerType = type;
     EmitTrendLogs(ctx, r.trend_log_layout);

@@ -90,7 +90,8 @@ void EmitBusTail(command::CommandState& ctx, const config::MeterConfig& r) {
 
 }  // namespace
 
-void PrintMeter(command::CommandState& ctx, uint8_t index, const config::MeterConfig& r, uint16_t controller_type) {
+void PrintMeter(command::CommandState& ctx, uint8_t index, const config::MeterConfig& r,
+                command::ControllerModel controller_type) {
     const bool wireless = controller_type == command::kQtr5100WM;
     Emit(ctx, wireless ? "Wireless Meter: %d\n" : "M-Bus Meter: %d\n", index);
     // Object type 65535 is how a disabled slot is stored, on every model.

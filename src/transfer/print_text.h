@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "command/command_state.h"
 #include "config/records.h"
 
 namespace tw::command {
@@ -47,7 +48,8 @@ void PrintAnalogInput(command::CommandState& ctx, uint8_t index, const config::A
 void PrintDigitalInput(command::CommandState& ctx, uint8_t index, const config::DigitalInputConfig& r);
 void PrintAnalogOutput(command::CommandState& ctx, uint8_t index, const config::AnalogOutputConfig& r);
 void PrintDigitalOutput(command::CommandState& ctx, uint8_t index, const config::DigitalOutputConfig& r);
-void PrintMeter(command::CommandState& ctx, uint8_t index, const config::MeterConfig& r, uint16_t controller_type);
+void PrintMeter(command::CommandState& ctx, uint8_t index, const config::MeterConfig& r,
+                command::ControllerModel controller_type);
 void PrintModbusPoint(command::CommandState& ctx, uint8_t index, const config::ModbusPointConfig& r);
 
 }  // namespace tw::transfer

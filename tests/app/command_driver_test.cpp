@@ -37,17 +37,19 @@ TEST(BlockSequence, FollowsTheModelRow) {
     };
     for (const Case& c : cases) {
         std::vector<int> seen = {0};
-        for (int t = 0; t != 7 && seen.size() < 10;) seen.push_back(t = config::NextBlockType(c.controller, t));
+        for (int t = 0; t != 7 && seen.size() < 10;) {
+            seen.push_back(t = config::NextBlockType(command::ModelOf(c.controller), t));
+        }
         EXPECT_EQ(seen, c.types) << "controller " << c.controller;
     }
 }
 
 TEST(BlockSequence, CountsPerModel) {
-    EXPECT_EQ(BlockCount(0), 33);
-    EXPECT_EQ(BlockCount(1), 41);
-    EXPECT_EQ(BlockCount(3), 96);
-    EXPECT_EQ(BlockCount(2), 96);
-    EXPECT_EQ(BlockCount(10), 96);
+    EXPECT_EQ(BlockCount(command::kQtr5100), 33);
+    EXPECT_EQ(BlockCount(command::kQtr5100WM), 41);
+    EXPECT_EQ(BlockCount(command::kQtr5100MB), 96);
+    EXPECT_EQ(BlockCount(command::kQtr5100MM), 96);
+    EXPECT_EQ(BlockCount(command::kQtr5100SPMM), 96);
 }
 
 TEST(BasePath, IsTheTextBeforeTheLastDotOfTheFileName) {

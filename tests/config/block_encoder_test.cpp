@@ -159,7 +159,7 @@ TEST_F(BlockEncoderTest, GeneralBlockByControllerType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.controller_type);
-        ctx.ControllerType = c.controller_type;
+        ctx.ControllerType = command::ModelOf(c.controller_type);
         GeneralConfig g = SampleGeneral(c.controller_type);
         Tokens expected = Concat({head, {std::string("U").append(std::to_string(c.controller_type))}, groups, c.serial, time, c.tail});
         EXPECT_EQ(Walk(kBlockGeneral, 0, &g), expected);
@@ -366,7 +366,7 @@ TEST_F(BlockEncoderTest, IndexBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " index " << c.index);
-        ctx.ControllerType = c.controller_type;
+        ctx.ControllerType = command::ModelOf(c.controller_type);
         const void* record = c.type >= 0 && c.type <= 6 ? by_type[c.type] : &records.general;
         std::vector<uint8_t> block = Encode(c.type, c.index, record);
         EXPECT_EQ(!block.empty(), c.accepted);
@@ -375,7 +375,7 @@ TEST_F(BlockEncoderTest, IndexBounds) {
 
 TEST_F(BlockEncoderTest, NeverWritesPastCapacity) {
     ctx.ControllerType = command::kQtr5100SPMM;
-    GeneralConfig g = SampleGeneral(command::kQtr5100SPMM);
+    GeneralConfig g = SampleGeneral(command::CodeOf(command::kQtr5100SPMM));
     const size_t full = Encode(kBlockGeneral, 0, &g).size();
     ASSERT_GT(full, 0u);
     for (size_t cap = 0; cap <= full; ++cap) {

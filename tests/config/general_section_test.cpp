@@ -41,7 +41,7 @@ struct Line {
 struct GeneralText {
     std::vector<Line> lines;
 
-    explicit GeneralText(int32_t type) {
+    explicit GeneralText(command::ControllerModel type) {
         const char* keyword = type == kQtr5100WM     ? "QTR-5100WM"
                               : type == kQtr5100MM   ? "QTR-5100MM"
                               : type == kQtr5100MB   ? "QTR-5100MB"
@@ -182,7 +182,7 @@ bool IsZero(const UploadGroup& u) {
 
 // One overridden line and the full status it must produce.
 struct BadValue {
-    int32_t type;
+    command::ControllerModel type;
     const char* tag;
     std::string value;
     const char* status;
@@ -190,7 +190,7 @@ struct BadValue {
 
 // One overridden line and the field value it must produce.
 struct GoodValue {
-    int32_t type;
+    command::ControllerModel type;
     const char* tag;
     std::string value;
     int64_t (*field)(const GeneralConfig&);
@@ -351,7 +351,7 @@ TEST(GeneralSectionController, PublishesTypeAndCountAsSoonAsAccepted) {
 
 // What each controller type reads and stores.
 struct TypeCase {
-    int32_t type;
+    command::ControllerModel type;
     int serial_port;
     uint32_t baud_rate;
     uint16_t serial_flags;
@@ -364,10 +364,10 @@ TEST(GeneralSectionController, EachTypeReadsItsOwnKeys) {
         {kQtr5100MM, 1, 38400, 0x35}, {kQtr5100SPMM, 1, 38400, 0x35},
     };
     for (const TypeCase& c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(command::CodeOf(c.type));
         ASSERT_TRUE(ReadsWhole(ctx, GeneralText(c.type)));
         const GeneralConfig& g = ctx.sections.general;
-        EXPECT_EQ(g.controller_type, c.type);
+        EXPECT_EQ(g.controller_type, command::CodeOf(c.type));
         EXPECT_EQ(ctx.ControllerType, c.type);
         EXPECT_EQ(g.wireless_mode, 0);
         EXPECT_EQ(g.serial_port, c.serial_port);
@@ -380,7 +380,7 @@ TEST(GeneralSectionController, EachTypeReadsItsOwnKeys) {
 
 // A key edit and the "Expecting" error it must give.
 struct KeyOrderCase {
-    int32_t type;
+    command::ControllerModel type;
     void (*edit)(GeneralText&);
     const char* status;
 };
@@ -735,8 +735,8 @@ TEST(GeneralSectionTime, WithoutSecondGroupAndTimeKeysTheSectionEnds) {
     app::Command ctx;
     const char* no_time[] = {"2.", "UTC Offset", "Time Synch", "Server ", "Synch ", "DST", "Log Time",
                              "Schedule Time"};
-    for (int32_t type : {kQtr5100, kQtr5100WM, kQtr5100MB, kQtr5100MM}) {
-        SCOPED_TRACE(type);
+    for (command::ControllerModel type : {kQtr5100, kQtr5100WM, kQtr5100MB, kQtr5100MM}) {
+        SCOPED_TRACE(command::CodeOf(type));
         GeneralText t(type);
         for (const char* p : no_time) t.Drop({p});
         ASSERT_TRUE(ReadsWhole(ctx, t));

@@ -19,8 +19,8 @@ using test::LineOf;
 using test::SectionLines;
 using test::SectionText;
 
-constexpr uint16_t kWM = command::kQtr5100WM;
-constexpr uint16_t kMB = command::kQtr5100MB;
+constexpr uint16_t kWM = command::CodeOf(command::kQtr5100WM);
+constexpr uint16_t kMB = command::CodeOf(command::kQtr5100MB);
 
 // A valid analog-input meter section for `controller`; the wired form ends
 // with Failure Mode.
@@ -204,7 +204,7 @@ TEST_F(MeterSection, TailFollowsControllerType) {
     }
     // The wired tail without Failure Mode is complete for other controller types.
     SectionLines wired = Without(MeterLines(kMB), "Failure Mode");
-    EXPECT_NE(Read(command::kQtr5100, SectionText(wired)), nullptr) << test::Status(ctx);
+    EXPECT_NE(Read(command::CodeOf(command::kQtr5100), SectionText(wired)), nullptr) << test::Status(ctx);
     EXPECT_EQ(ctx.sections.meter.address_match, 4 | 1);
 }
 

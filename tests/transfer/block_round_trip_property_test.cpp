@@ -37,8 +37,8 @@ uint32_t SeedCount() {
     return 400;  // times five models, seven block types each
 }
 
-const uint16_t kModels[] = {command::kQtr5100, command::kQtr5100WM, command::kQtr5100MM, command::kQtr5100MB,
-                            command::kQtr5100SPMM};
+const command::ControllerModel kModels[] = {command::kQtr5100, command::kQtr5100WM, command::kQtr5100MM,
+                                            command::kQtr5100MB, command::kQtr5100SPMM};
 
 // The section that `block` prints, with the warnings it gives.
 std::string PrintOne(TransferState& ctx, const std::vector<uint8_t>& block) {
@@ -55,10 +55,11 @@ bool Named(const std::string& key) {
     return false;
 }
 
-void CheckRoundTrip(TransferState& ctx, uint32_t seed, uint16_t model, int type) {
-    test::RandomContents r(seed * 131u + static_cast<uint32_t>(type) * 7u + model);
+void CheckRoundTrip(TransferState& ctx, uint32_t seed, command::ControllerModel model, int type) {
+    const uint16_t code = static_cast<uint16_t>(command::CodeOf(model));
+    test::RandomContents r(seed * 131u + static_cast<uint32_t>(type) * 7u + code);
     const uint8_t index = static_cast<uint8_t>(type == config::kBlockGeneral ? 0 : r.Pick(8));
-    const std::vector<uint8_t> block = r.Block(ctx, type, index, model);
+    const std::vector<uint8_t> block = r.Block(ctx, type, index, code);
     if (block.empty()) return;  // a record the encoder refuses never reaches a device
     const std::string text = PrintOne(ctx, block);
     ASSERT_FALSE(text.empty());
@@ -102,7 +103,7 @@ TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
         const char* named_key;  // nullptr: kept exactly
     };
     config::GeneralConfig synch{};
-    synch.controller_type = command::kQtr5100;
+    synch.controller_type = command::CodeOf(command::kQtr5100);
     synch.time_synch_interval = 60;  // servers left empty
     config::AnalogInputConfig units{};
     units.object_type = 0;
@@ -126,7 +127,7 @@ TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ctx.ControllerType = command::kQtr5100;
-        ctx.printer.general.controller_type = command::kQtr5100;
+        ctx.printer.general.controller_type = command::CodeOf(command::kQtr5100);
         const std::string text = PrintOne(ctx, c.block);
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
         test::ConfigText file(ctx, text + "Trend Log : 0\n");
@@ -143,17 +144,17 @@ TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
 TEST_F(BlockRoundTrip, RandomBlocksOfEveryTypeAndModelReadBackOrNameEachDifference) {
     std::vector<uint32_t> seeds(std::begin(kRegressionSeeds), std::end(kRegressionSeeds));
     for (uint32_t s = 0; s < SeedCount(); ++s) seeds.push_back(1000 + s);
-    for (uint16_t model : kModels) {
+    for (command::ControllerModel model : kModels) {
         for (uint32_t seed : seeds) {
             ctx.ControllerType = model;
-            ctx.printer.general.controller_type = model;
+            ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(model));
             for (int type = config::kBlockGeneral; type <= config::kBlockModbusPoint; ++type) {
-                SCOPED_TRACE("model " + std::to_string(model) + " seed " + std::to_string(seed) + " type " +
-                             std::to_string(type));
+                SCOPED_TRACE("model " + std::to_string(command::CodeOf(model)) + " seed " + std::to_string(seed) +
+                             " type " + std::to_string(type));
                 CheckRoundTrip(ctx, seed, model, type);
                 if ((HasFatalFailure() || HasFailure()) && getenv("TW_ROUND_TRIP_ALL") == nullptr) return;
                 // The general block just printed sets the meters' model again.
-                ctx.printer.general.controller_type = model;
+                ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(model));
             }
         }
     }

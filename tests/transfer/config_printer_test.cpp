@@ -33,9 +33,9 @@ protected:
     void SetUp() override { out_.Attach(); }
 
     // The meter blocks follow the controller type on both sides.
-    void UseController(int32_t type) {
+    void UseController(command::ControllerModel type) {
         ctx.ControllerType = type;
-        ctx.printer.general.controller_type = static_cast<uint16_t>(type);
+        ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(type));
     }
 
     // What printing the record's block adds to the file.
@@ -61,9 +61,9 @@ std::vector<uint8_t> BodyOf(const std::vector<uint8_t>& block) {
     return std::vector<uint8_t>(block.begin() + 4, block.end());
 }
 
-config::GeneralConfig MinimalGeneral(uint16_t controller_type) {
+config::GeneralConfig MinimalGeneral(command::ControllerModel controller_type) {
     config::GeneralConfig gc{};
-    gc.controller_type = controller_type;
+    gc.controller_type = static_cast<uint16_t>(command::CodeOf(controller_type));
     return gc;
 }
 
@@ -760,7 +760,7 @@ TEST_F(ConfigPrinterTest, WirelessAccumulatorMeter) {
 }
 
 TEST_F(ConfigPrinterTest, DisabledMeterByObjectTypeOnEveryModel) {
-    for (int32_t type : {command::kQtr5100MB, command::kQtr5100WM, command::kQtr5100}) {
+    for (command::ControllerModel type : {command::kQtr5100MB, command::kQtr5100WM, command::kQtr5100}) {
         UseController(type);
         config::MeterConfig m{};
         m.object_type = config::kDisabledObjectType;
@@ -968,7 +968,7 @@ TEST_F(ConfigPrinterTest, IndexLimitsByBlockType) {
     config::ModbusPointConfig p = CommandPoint(0, 0);
     const void* records[] = {&gc, &ai, &di, &ao, &dout, &m, &p, &p};
     for (const Case& c : cases) {
-        UseController(c.controller);
+        UseController(command::ModelOf(c.controller));
         // Encoded under index 0, then handed over with the index of the case.
         const int encode_type = c.type < 7 ? c.type : 6;
         std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, encode_type, 0, records[encode_type]));

@@ -586,7 +586,7 @@ TEST(PrinterRoundTripTest, ExampleFiles) {
             test::ConfigText file(ctx, text);
             ASSERT_NE(config::ReadGeneralSection(ctx), nullptr) << test::Status(ctx);
         }
-        switch (ctx.sections.general.controller_type) {
+        switch (command::ModelOf(ctx.sections.general.controller_type)) {
             case command::kQtr5100WM:
                 for (uint8_t i = 0; i < 8; ++i) order.push_back({config::kBlockMeter, i});
                 break;

@@ -31,7 +31,7 @@ void StartReading(config::ConfigState& ctx, FILE* f) {
 
 }  // namespace
 
-bool BlockInSequence(int32_t model, int type, uint32_t index) {
+bool BlockInSequence(command::ControllerModel model, int type, uint32_t index) {
     if (type < 0 || type >= kBlockTypeCount) return false;
     bool listed = false;
     for (int t = config::kBlockGeneral; t != config::kBlockEnd; t = config::NextBlockType(model, t)) {
@@ -40,7 +40,7 @@ bool BlockInSequence(int32_t model, int type, uint32_t index) {
     return listed && index <= static_cast<uint32_t>(config::LastBlockIndex(model, type));
 }
 
-bool ReadConfigModel(config::ConfigState& ctx, FILE* f, int32_t* model, uint32_t* trend_logs) {
+bool ReadConfigModel(config::ConfigState& ctx, FILE* f, command::ControllerModel* model, uint32_t* trend_logs) {
     if (fseek(f, 0, SEEK_SET) != 0) {
         command::SetStatus(ctx, "cannot read the file from its start");
         return false;
@@ -85,7 +85,7 @@ bool LoadBlocksFromText(config::ConfigState& ctx, FILE* f) {
     return ok;
 }
 
-bool LoadDefaultBlocks(config::ConfigState& ctx, int32_t model, uint32_t trend_logs) {
+bool LoadDefaultBlocks(config::ConfigState& ctx, command::ControllerModel model, uint32_t trend_logs) {
     for (auto& row : g_blocks.blocks) {
         for (StoredBlock& b : row) b.length = 0;
     }

@@ -18,7 +18,7 @@ bool UngroupedLayout(uint32_t n) {
     return false;
 }
 
-bool WriteGeneral(FILE* f, int32_t model, uint32_t trend_logs) {
+bool WriteGeneral(FILE* f, command::ControllerModel model, uint32_t trend_logs) {
     bool ok = fprintf(f, "Controller Type : %s\nTrend Log Groups : 0\nTrend Logs : %u\n", ModelName(model),
                       UngroupedLayout(trend_logs) ? trend_logs : kDefaultTrendLogs) > 0;
     switch (model) {
@@ -75,7 +75,7 @@ bool WritePoints(FILE* f) {
     return ok;
 }
 
-bool WriteBusSections(FILE* f, int32_t model) {
+bool WriteBusSections(FILE* f, command::ControllerModel model) {
     bool ok = true;
     const int32_t last = config::HighestBlockIndex(model, config::kBlockMeter);
     for (int t = config::kBlockGeneral; t != config::kBlockEnd && ok; t = config::NextBlockType(model, t)) {
@@ -93,7 +93,7 @@ bool WriteBusSections(FILE* f, int32_t model) {
 
 }  // namespace
 
-bool WriteDefaultConfigText(FILE* f, int32_t model, uint32_t trend_logs) {
+bool WriteDefaultConfigText(FILE* f, command::ControllerModel model, uint32_t trend_logs) {
     if (f == nullptr || ModelName(model) == nullptr) return false;
     return WriteGeneral(f, model, trend_logs) && WritePoints(f) && WriteBusSections(f, model) && fflush(f) == 0;
 }

@@ -37,7 +37,7 @@ bool WriteImage(FILE* f) {
     static uint8_t apdu[bacnet::kMaxApdu];
     static uint8_t values[bacnet::kMaxApdu];
     bool ok = true;
-    int32_t model = g_blocks.model;
+    command::ControllerModel model = g_blocks.model;
     for (int type = config::kBlockGeneral; ok && type != config::kBlockEnd; type = config::NextBlockType(model, type)) {
         int32_t last = config::LastBlockIndex(model, type);
         for (int32_t index = 0; ok && index <= last; ++index) {

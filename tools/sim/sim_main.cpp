@@ -39,7 +39,7 @@ bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
     // on the stack).
     auto reading_state = std::make_unique<tw::config::ConfigState>();
     tw::config::ConfigState& reading = *reading_state;
-    int32_t model = o.model;
+    tw::command::ControllerModel model = o.model;
     int64_t trend_logs = o.trend_logs;
     FILE* file = nullptr;
     if (o.config_path[0] != '\0') {
@@ -48,14 +48,14 @@ bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
             fprintf(stderr, "tarnwick-sim: cannot open %s\n", o.config_path);
             return false;
         }
-        int32_t file_model = 0;
+        tw::command::ControllerModel file_model = tw::command::kNone;
         uint32_t file_trend_logs = 0;
         if (!ReadConfigModel(reading, file, &file_model, &file_trend_logs)) {
             fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, reading.StatusMessage);
             fclose(file);
             return false;
         }
-        if (model >= 0 && model != file_model) {
+        if (model != tw::command::kNone && model != file_model) {
             fprintf(stderr, "tarnwick-sim: %s is a %s configuration, but --model is %s\n", o.config_path,
                     ModelName(file_model), ModelName(model));
             fclose(file);
@@ -64,7 +64,7 @@ bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
         model = file_model;
         if (trend_logs < 0) trend_logs = file_trend_logs > kMaxTrendLogs ? kMaxTrendLogs : file_trend_logs;
     }
-    if (model < 0) model = tw::command::kQtr5100;
+    if (model == tw::command::kNone) model = tw::command::kQtr5100;
     if (trend_logs < 0) trend_logs = kDefaultTrendLogs;
 
     bool ok = LoadDefaultBlocks(reading, model, static_cast<uint32_t>(trend_logs));

@@ -58,7 +58,7 @@ uint32_t CheckBlock(const uint8_t* block, size_t len, uint32_t* type, uint32_t* 
     if (*type == config::kBlockGeneral) {
         uint32_t model = 0;
         if (!ReadUnsignedValue(block, len, &pos, &model)) return kResultWrongDataType;
-        if (model != static_cast<uint32_t>(g_blocks.model)) return kResultWrongModel;
+        if (model != static_cast<uint32_t>(command::CodeOf(g_blocks.model))) return kResultWrongModel;
     }
     return kResultAccepted;
 }
