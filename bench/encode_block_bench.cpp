@@ -33,7 +33,7 @@ LoadedRecords Load(const char* name) {
     auto state = std::make_unique<config::ConfigState>();  // a command of its own, off the stack
     config::ConfigState& ctx = *state;
     ctx.ConfigTextFile = f;
-    for (int type = 0; type != config::kBlockEnd && !ctx.CommandError;
+    for (config::BlockType type = config::kBlockGeneral; type != config::kBlockEnd && !ctx.CommandError;
          type = config::NextBlockType(ctx.ControllerType, type)) {
         for (int32_t i = 0; i <= config::LastBlockIndex(ctx.ControllerType, type); ++i) {
             if (config::ReadSection(ctx, type, static_cast<uint8_t>(i)) == nullptr) break;
@@ -61,9 +61,10 @@ const void* RecordOf(const config::SectionRecords& r, int type) {
 
 void BM_EncodeBlock(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
+    const config::BlockType block_type = config::BlockTypeOf(type);
     static const LoadedRecords spmm = Load("qtr5100spmm.txt");
     static const LoadedRecords mb = Load("qtr5100mb.txt");
-    const LoadedRecords& src = type == config::kBlockMeter ? mb : spmm;
+    const LoadedRecords& src = block_type == config::kBlockMeter ? mb : spmm;
     if (!src.ok) {
         state.SkipWithError("example did not read");
         return;
@@ -74,7 +75,7 @@ void BM_EncodeBlock(benchmark::State& state) {
     uint8_t out[1476];
     size_t len = 0;
     for (auto _ : state) {
-        len = config::EncodeBlock(ctx, type, 0, record, out, sizeof out);
+        len = config::EncodeBlock(ctx, block_type, 0, record, out, sizeof out);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }

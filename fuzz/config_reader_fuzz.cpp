@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)devnull;
 
     uint8_t block[1476];
-    int type = config::kBlockGeneral;
+    config::BlockType type = config::kBlockGeneral;
     while (type != config::kBlockEnd && !ctx.CommandError) {
         int32_t last = config::LastBlockIndex(ctx.ControllerType, type);
         for (int32_t i = 0; i <= last && !ctx.CommandError; ++i) {

@@ -134,7 +134,7 @@ ProgressSink* CurrentProgressSink(Command& ctx) { return ctx.progress_sink; }
 
 int BlockCount(command::ControllerModel controller_type) {
     int count = 0;
-    for (int type = config::kBlockGeneral; type != config::kBlockEnd;
+    for (config::BlockType type = config::kBlockGeneral; type != config::kBlockEnd;
          type = config::NextBlockType(controller_type, type)) {
         count += config::LastBlockIndex(controller_type, type) + 1;
     }
@@ -163,7 +163,7 @@ void RunSequence(Command& ctx, uint32_t* planned) {
     uint64_t previous_second = bacnet::NowMs() / 1000;
     ctx.CommandError = 0;
     ctx.StatusMessage[0] = '\0';  // a failure always leaves its own text here
-    int type = config::kBlockGeneral;
+    config::BlockType type = config::kBlockGeneral;
     int index = 0;
     uint8_t pending = 0;
     transfer::ForgetHeldBlock(ctx);

@@ -7,7 +7,7 @@
 
 namespace tw::config {
 
-size_t EncodeBlock(command::CommandState& ctx, int block_type, uint32_t index, const void* record, uint8_t* out,
+size_t EncodeBlock(command::CommandState& ctx, BlockType block_type, uint32_t index, const void* record, uint8_t* out,
                    size_t capacity) {
     const command::ControllerModel controller_type = ctx.ControllerType;
     if (record == nullptr || out == nullptr) return 0;

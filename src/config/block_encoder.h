@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "config/records.h"
+
 namespace tw::command {
 struct CommandState;
 }
@@ -16,7 +18,7 @@ namespace tw::config {
 // AnalogInputConfig for 1, ...). Writes at most `capacity` bytes to `out` and
 // returns the block length; 0 for a type above 6, an index out of bounds or a
 // block that does not fit. The meter tail follows ControllerType.
-size_t EncodeBlock(command::CommandState& ctx, int block_type, uint32_t index, const void* record, uint8_t* out,
+size_t EncodeBlock(command::CommandState& ctx, BlockType block_type, uint32_t index, const void* record, uint8_t* out,
                    size_t capacity);
 
 }  // namespace tw::config

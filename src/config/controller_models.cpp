@@ -24,7 +24,7 @@ const char* ControllerModelName(command::ControllerModel code) {
     return m != nullptr ? m->name : nullptr;
 }
 
-int32_t HighestBlockIndex(command::ControllerModel code, int block_type) {
+int32_t HighestBlockIndex(command::ControllerModel code, BlockType block_type) {
     switch (block_type) {
         case kBlockGeneral:
             return 0;

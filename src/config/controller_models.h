@@ -15,7 +15,7 @@ struct ControllerModelInfo {
     command::ControllerModel code;
     const char* name;
     uint8_t block_count;
-    uint8_t blocks[6];
+    BlockType blocks[6];
     // Highest meter index a meter block may carry (8 wireless or 63 wired
     // meters); models without meters accept the wired limit.
     int32_t meter_last_index;
@@ -23,7 +23,7 @@ struct ControllerModelInfo {
 
 inline constexpr ControllerModelInfo kControllerModels[] = {
     {command::kQtr5100, "QTR-5100", 5,
-     {kBlockGeneral, kBlockAnalogInput, kBlockDigitalInput, kBlockAnalogOutput, kBlockDigitalOutput, 0}, 62},
+     {kBlockGeneral, kBlockAnalogInput, kBlockDigitalInput, kBlockAnalogOutput, kBlockDigitalOutput, kBlockEnd}, 62},
     {command::kQtr5100WM, "QTR-5100WM", 6,
      {kBlockGeneral, kBlockAnalogInput, kBlockDigitalInput, kBlockAnalogOutput, kBlockDigitalOutput, kBlockMeter}, 7},
     {command::kQtr5100MM, "QTR-5100MM", 6,
@@ -51,6 +51,6 @@ const char* ControllerModelName(command::ControllerModel code);
 
 // Highest index of a block type for a model, whatever the model's sequence:
 // -1 for a type with no blocks. An unknown model takes the wired limits.
-int32_t HighestBlockIndex(command::ControllerModel code, int block_type);
+int32_t HighestBlockIndex(command::ControllerModel code, BlockType block_type);
 
 }  // namespace tw::config

@@ -3,7 +3,7 @@
 
 namespace tw::config {
 
-const void* ReadSection(ConfigState& ctx, int block_type, uint8_t index) {
+const void* ReadSection(ConfigState& ctx, BlockType block_type, uint8_t index) {
     switch (block_type) {
         case kBlockGeneral:
             return ReadGeneralSection(ctx);

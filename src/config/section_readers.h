@@ -21,6 +21,6 @@ const ModbusPointConfig* ReadModbusPoint(ConfigState& ctx, uint8_t index);
 
 // The reader of a block type, through one entry point: the record as an
 // untyped pointer, or nullptr on failure (also for a type above 6).
-const void* ReadSection(ConfigState& ctx, int block_type, uint8_t index);
+const void* ReadSection(ConfigState& ctx, BlockType block_type, uint8_t index);
 
 }  // namespace tw::config

@@ -112,7 +112,7 @@ void Text(const Value& v, char* out, size_t cap) {
 // A printed section read back and encoded again.
 struct ReadBackBlock {
     config::ConfigState* ctx;
-    uint8_t type;
+    config::BlockType type;
     uint8_t index;
     uint8_t block[bacnet::kMaxApdu];
     size_t len;
@@ -128,7 +128,7 @@ bool ReadAndEncode(void* context) {
     return read_back.len > 0;
 }
 
-bool ReadBackBlockOf(config::ConfigState& ctx, uint8_t type, uint8_t index, const std::string& printed,
+bool ReadBackBlockOf(config::ConfigState& ctx, config::BlockType type, uint8_t index, const std::string& printed,
                      ReadBackBlock* read_back, std::string* failure) {
     read_back->ctx = &ctx;
     read_back->type = type;
@@ -184,15 +184,15 @@ void TaggedValueText(const uint8_t* p, size_t len, char* out, size_t cap) {
     }
 }
 
-bool SectionReadsBack(config::ConfigState& ctx, uint8_t type, uint8_t index, const std::string& printed,
+bool SectionReadsBack(config::ConfigState& ctx, config::BlockType type, uint8_t index, const std::string& printed,
                       std::string* failure) {
     ReadBackBlock read_back;
     return ReadBackBlockOf(ctx, type, index, printed, &read_back, failure);
 }
 
-size_t CheckPrintedBlock(config::ConfigState& ctx, uint8_t type, uint8_t index, const uint8_t* data, size_t len,
-                         const std::string& printed, const char* section, command::ControllerModel controller_type,
-                         size_t tail_count) {
+size_t CheckPrintedBlock(config::ConfigState& ctx, config::BlockType type, uint8_t index, const uint8_t* data,
+                         size_t len, const std::string& printed, const char* section,
+                         command::ControllerModel controller_type, size_t tail_count) {
     std::string failure;
     ReadBackBlock read_back;
     if (!ReadBackBlockOf(ctx, type, index, printed, &read_back, &failure)) {

@@ -57,7 +57,8 @@ void GeneralNames(command::ControllerModel controller_type, BlockFieldNames* out
 
 }  // namespace
 
-void NamesOfBlock(uint8_t type, command::ControllerModel controller_type, size_t tail_count, BlockFieldNames* out) {
+void NamesOfBlock(config::BlockType type, command::ControllerModel controller_type, size_t tail_count,
+                  BlockFieldNames* out) {
     out->count = 0;
     switch (type) {
         case config::kBlockGeneral:

@@ -20,7 +20,7 @@ namespace tw::transfer {
 namespace {
 
 // Reads and encodes the section of a write or of the image.
-void BuildWriteParameters(TransferState& ctx, int block_type, uint8_t block_index) {
+void BuildWriteParameters(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     ctx.transfer_buffers.parameters_len = 0;
     const void* record = config::ReadSection(ctx, block_type, block_index);
     if (record != nullptr) {
@@ -30,7 +30,7 @@ void BuildWriteParameters(TransferState& ctx, int block_type, uint8_t block_inde
     }
 }
 
-void BuildReadParameters(TransferState& ctx, int block_type, uint8_t block_index) {
+void BuildReadParameters(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     size_t n = bacnet::EncodeApplicationUnsigned(
         ctx.transfer_buffers.parameters, sizeof ctx.transfer_buffers.parameters, static_cast<uint32_t>(block_type));
     n += bacnet::EncodeApplicationUnsigned(ctx.transfer_buffers.parameters + n,
@@ -47,7 +47,7 @@ size_t EncodeRequest(TransferState& ctx, uint8_t* out, size_t cap, uint8_t invok
     return bacnet::EncodePrivateTransfer(out, cap, invoke_id, data);
 }
 
-uint8_t TransferOffline(TransferState& ctx, int block_type, uint8_t block_index) {
+uint8_t TransferOffline(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     BuildWriteParameters(ctx, block_type, block_index);
     if (ctx.CommandError) return 0;
     size_t apdu_len = EncodeRequest(ctx, ctx.transfer_buffers.pdu, sizeof ctx.transfer_buffers.pdu, 0, 1);
@@ -59,7 +59,7 @@ uint8_t TransferOffline(TransferState& ctx, int block_type, uint8_t block_index)
 
 void ForgetHeldBlock(TransferState& ctx) { ctx.transfer_buffers.held = false; }
 
-uint8_t TransferBlock(TransferState& ctx, int block_type, uint8_t block_index) {
+uint8_t TransferBlock(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     if (ctx.CommandMode == command::Mode::kOffline) return TransferOffline(ctx, block_type, block_index);
 
     uint32_t max_apdu = 0;

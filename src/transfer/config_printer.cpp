@@ -22,7 +22,7 @@ namespace {
 
 // Decodes the block into printer's record of its type; false when it does
 // not decode whole (the record is then left as it was).
-bool DecodeRecord(TransferState& ctx, uint8_t block_type, BlockValues* v) {
+bool DecodeRecord(TransferState& ctx, config::BlockType block_type, BlockValues* v) {
     switch (block_type) {
         case config::kBlockGeneral:
             return DecodeGeneral(v, &ctx.printer.general);
@@ -43,7 +43,7 @@ bool DecodeRecord(TransferState& ctx, uint8_t block_type, BlockValues* v) {
 }
 
 // The section of printer's record, into the command's text file.
-void PrintRecord(TransferState& ctx, uint8_t block_type, uint8_t block_index) {
+void PrintRecord(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     switch (block_type) {
         case config::kBlockGeneral:
             PrintGeneralSection(ctx, ctx.printer.general);
@@ -90,7 +90,7 @@ void KeyOfLine(const std::string& text, long line, char* key, size_t size) {
 // Prints printer's record; while the section would not read back, changes
 // the record at the failing key and prints it again, a bounded number of
 // times. Returns the text to keep (the last one printed).
-std::string PrintReadable(TransferState& ctx, uint8_t block_type, uint8_t block_index) {
+std::string PrintReadable(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     constexpr int kMaxRepairs = 24;
     std::string text;
     char last_key[64] = "";
@@ -114,14 +114,15 @@ std::string PrintReadable(TransferState& ctx, uint8_t block_type, uint8_t block_
     return text;
 }
 
-void SectionName(TransferState& ctx, uint8_t block_type, uint8_t block_index, char* out, size_t size) {
+void SectionName(TransferState& ctx, config::BlockType block_type, uint8_t block_index, char* out, size_t size) {
     static const char* const kNames[] = {"General",       "Analog Input", "Digital Input", "Analog Output",
                                          "Digital Output", "Meter",       "Modbus Point"};
     if (block_type == config::kBlockGeneral) {
         snprintf(out, size, "%s", kNames[0]);
         return;
     }
-    const char* name = block_type < 7 ? kNames[block_type] : "Block";
+    const int code = config::BlockCode(block_type);
+    const char* name = code >= 0 && code < 7 ? kNames[code] : "Block";
     if (block_type == config::kBlockMeter) {
         name = command::ModelOf(ctx.printer.general.controller_type) == command::kQtr5100WM ? "Wireless Meter"
                                                                                             : "M-Bus Meter";
@@ -137,7 +138,8 @@ size_t DigitalInputTail(const config::DigitalInputConfig& r) {
 
 }  // namespace
 
-void PrintBlock(TransferState& ctx, uint8_t block_type, uint8_t block_index, const uint8_t* data, size_t len) {
+void PrintBlock(TransferState& ctx, uint8_t block_code, uint8_t block_index, const uint8_t* data, size_t len) {
+    const config::BlockType block_type = config::BlockTypeOf(block_code);
     BlockValues v = StartValues(data, len);
     TakeUnsigned(&v);  // the 0 after type and index: only its tag counts
     if (!v.ok) return;

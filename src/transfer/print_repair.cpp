@@ -86,7 +86,7 @@ uint16_t ManufacturerLetters(uint16_t m) {
     return out;
 }
 
-uint32_t* ObjectTypeOf(TransferState& ctx, uint8_t type) {
+uint32_t* ObjectTypeOf(TransferState& ctx, config::BlockType type) {
     switch (type) {
         case config::kBlockAnalogInput:
             return &ctx.printer.analog_input.object_type;
@@ -106,7 +106,7 @@ uint32_t* ObjectTypeOf(TransferState& ctx, uint8_t type) {
 
 }  // namespace
 
-bool RepairRecord(TransferState& ctx, uint8_t type, const char* key, const char* message, int attempt) {
+bool RepairRecord(TransferState& ctx, config::BlockType type, const char* key, const char* message, int attempt) {
     if (key == nullptr || attempt < 0) return false;
     if (type == config::kBlockGeneral) return RepairGeneral(ctx, key, attempt);
 

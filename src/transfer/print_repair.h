@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "config/records.h"
+
 namespace tw::transfer {
 
 struct TransferState;
@@ -13,6 +15,6 @@ struct TransferState;
 // Changes printer's record of `type` for the line with `key` that failed
 // with `message`; `attempt` counts earlier tries for the same key. False
 // when nothing is left to try.
-bool RepairRecord(TransferState& ctx, uint8_t type, const char* key, const char* message, int attempt);
+bool RepairRecord(TransferState& ctx, config::BlockType type, const char* key, const char* message, int attempt);
 
 }  // namespace tw::transfer

@@ -19,7 +19,7 @@ struct TransferBuffers {
     // A write whose section was read but whose request could not go out keeps
     // its parameters, so that the retry does not read the next section.
     bool held;
-    int held_type;
+    config::BlockType held_type;
     uint8_t held_index;
 };
 

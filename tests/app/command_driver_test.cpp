@@ -38,7 +38,8 @@ TEST(BlockSequence, FollowsTheModelRow) {
     for (const Case& c : cases) {
         std::vector<int> seen = {0};
         for (int t = 0; t != 7 && seen.size() < 10;) {
-            seen.push_back(t = config::NextBlockType(command::ModelOf(c.controller), t));
+            seen.push_back(
+                t = config::BlockCode(config::NextBlockType(command::ModelOf(c.controller), config::BlockTypeOf(t))));
         }
         EXPECT_EQ(seen, c.types) << "controller " << c.controller;
     }

@@ -72,7 +72,7 @@ private:
 
     std::unique_ptr<Command> ctx_ = std::make_unique<Command>();
     bool hex_;
-    int type_ = config::kBlockGeneral;
+    config::BlockType type_ = config::kBlockGeneral;
     int index_ = 0;
     int32_t trend_log_ = 0;
     bool done_ = false;

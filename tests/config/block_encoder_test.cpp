@@ -34,12 +34,14 @@ protected:
     void SetUp() override { ctx.ControllerType = command::kQtr5100; }
 
     // The block's octets; empty when EncodeBlock gives 0.
-    std::vector<uint8_t> Encode(int type, uint32_t index, const void* record) {
+    std::vector<uint8_t> Encode(BlockType type, uint32_t index, const void* record) {
         uint8_t out[1476];
         size_t n = EncodeBlock(ctx, type, index, record, out, sizeof out);
         return std::vector<uint8_t>(out, out + n);
     }
-    Tokens Walk(int type, uint32_t index, const void* record) { return test::WalkTags(Encode(type, index, record)); }
+    Tokens Walk(BlockType type, uint32_t index, const void* record) {
+        return test::WalkTags(Encode(type, index, record));
+    }
 };
 
 // ---- Octets ----
@@ -368,7 +370,7 @@ TEST_F(BlockEncoderTest, IndexBounds) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " index " << c.index);
         ctx.ControllerType = command::ModelOf(c.controller_type);
         const void* record = c.type >= 0 && c.type <= 6 ? by_type[c.type] : &records.general;
-        std::vector<uint8_t> block = Encode(c.type, c.index, record);
+        std::vector<uint8_t> block = Encode(BlockTypeOf(c.type), c.index, record);
         EXPECT_EQ(!block.empty(), c.accepted);
     }
 }

@@ -58,7 +58,8 @@ std::string RandomImage(uint32_t seed, command::ControllerModel model) {
     std::string image;
     uint8_t apdu[bacnet::kMaxApdu];
     command::CommandState encoder;  // a fresh command: no controller type
-    for (int type = 0; type < config::kBlockEnd; type = config::NextBlockType(model, type)) {
+    for (config::BlockType type = config::kBlockGeneral; type != config::kBlockEnd;
+         type = config::NextBlockType(model, type)) {
         for (int32_t index = 0; index <= config::LastBlockIndex(model, type); ++index) {
             test::ValueOctets block;
             for (int tries = 0; tries < 8 && block.empty(); ++tries) {

@@ -217,7 +217,7 @@ Bytes BlockOfImageLine(const Bytes& apdu) {
 }
 
 // A block as the encoder makes it from a section text.
-Bytes EncodeSection(app::Command& ctx, const std::string& text, int type, uint8_t index) {
+Bytes EncodeSection(app::Command& ctx, const std::string& text, config::BlockType type, uint8_t index) {
     test::ConfigText config(ctx, text);
     const void* record = config::ReadSection(ctx, type, index);
     if (record == nullptr) return {};
@@ -470,7 +470,7 @@ TEST_F(SimTest, OverLongObjectListIsAbortedLikeARealController) {
 
 TEST_F(SimTest, BlockWriteIsAcceptedAndReadBackIdentical) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM"}, {1201});
-    Bytes block = EncodeSection(ctx, kAnalogInput3, 1, 3);
+    Bytes block = EncodeSection(ctx, kAnalogInput3, config::kBlockAnalogInput, 3);
     ASSERT_FALSE(block.empty()) << ctx.StatusMessage;
     EXPECT_EQ(WriteBlock(block), 0);
     EXPECT_EQ(ReadBlock(1, 3), block);
@@ -486,10 +486,10 @@ TEST_F(SimTest, BlockWritesAreCheckedLikeAController) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM"}, {1201});
     // The optional keys at its end need the next section's header to stop at.
     Bytes general = EncodeSection(
-        ctx, "Controller Type : QTR-5100\nTrend Log Groups : 0\nTrend Logs : 8\nFTP : DISABLED\nAnalog Input: 0\n", 0,
-        0);
+        ctx, "Controller Type : QTR-5100\nTrend Log Groups : 0\nTrend Logs : 8\nFTP : DISABLED\nAnalog Input: 0\n",
+        config::kBlockGeneral, 0);
     ASSERT_FALSE(general.empty()) << ctx.StatusMessage;
-    Bytes analog = EncodeSection(ctx, kAnalogInput3, 1, 3);
+    Bytes analog = EncodeSection(ctx, kAnalogInput3, config::kBlockAnalogInput, 3);
     Bytes index8 = analog;
     index8[3] = 8;
     Bytes version1 = analog;
@@ -515,7 +515,7 @@ TEST_F(SimTest, BlockWritesAreCheckedLikeAController) {
 
 TEST_F(SimTest, WriteResultFaultAnswersEveryBlockWrite) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM", "--write-result", "5"}, {1201});
-    Bytes block = EncodeSection(ctx, kAnalogInput3, 1, 3);
+    Bytes block = EncodeSection(ctx, kAnalogInput3, config::kBlockAnalogInput, 3);
     EXPECT_EQ(WriteBlock(block), 5);
     EXPECT_NE(ReadBlock(1, 3), block);
 }

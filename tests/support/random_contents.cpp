@@ -70,7 +70,7 @@ void RandomContents::Upload(G* g) {
     g->overlap = static_cast<uint16_t>(Of({0, 15, 4000}));
 }
 
-ValueOctets RandomContents::Block(command::CommandState& ctx, int type, uint8_t index, uint16_t model) {
+ValueOctets RandomContents::Block(command::CommandState& ctx, config::BlockType type, uint8_t index, uint16_t model) {
     switch (type) {
         case config::kBlockGeneral: {
             config::GeneralConfig g{};

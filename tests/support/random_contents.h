@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command/command_state.h"
+#include "config/records.h"
 
 namespace tw::test {
 
@@ -30,7 +31,7 @@ public:
     // encoder (on `ctx`, as for its controller type) from a random record;
     // empty when the encoder refuses it.
     // A general block is of `model`.
-    ValueOctets Block(command::CommandState& ctx, int type, uint8_t index, uint16_t model);
+    ValueOctets Block(command::CommandState& ctx, config::BlockType type, uint8_t index, uint16_t model);
     // General blocks from now on carry this trend-log layout word.
     void FixLayout(uint32_t layout) { layout_ = static_cast<int64_t>(layout); }
 

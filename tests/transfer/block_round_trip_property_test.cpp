@@ -55,9 +55,9 @@ bool Named(const std::string& key) {
     return false;
 }
 
-void CheckRoundTrip(TransferState& ctx, uint32_t seed, command::ControllerModel model, int type) {
+void CheckRoundTrip(TransferState& ctx, uint32_t seed, command::ControllerModel model, config::BlockType type) {
     const uint16_t code = static_cast<uint16_t>(command::CodeOf(model));
-    test::RandomContents r(seed * 131u + static_cast<uint32_t>(type) * 7u + code);
+    test::RandomContents r(seed * 131u + static_cast<uint32_t>(config::BlockCode(type)) * 7u + code);
     const uint8_t index = static_cast<uint8_t>(type == config::kBlockGeneral ? 0 : r.Pick(8));
     const std::vector<uint8_t> block = r.Block(ctx, type, index, code);
     if (block.empty()) return;  // a record the encoder refuses never reaches a device
@@ -74,7 +74,7 @@ void CheckRoundTrip(TransferState& ctx, uint32_t seed, command::ControllerModel 
     BlockFieldNames names;
     size_t tail = 0;
     if (type == config::kBlockDigitalInput) tail = before.size() - 3 - 15;
-    NamesOfBlock(static_cast<uint8_t>(type), model, tail, &names);
+    NamesOfBlock(type, model, tail, &names);
     for (size_t i = 3; i < before.size() || i < after.size(); ++i) {
         const std::string a = i < before.size() ? before[i] : "(none)";
         const std::string b = i < after.size() ? after[i] : "(none)";
@@ -97,7 +97,7 @@ protected:
 TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
     struct Case {
         const char* what;
-        int type;
+        config::BlockType type;
         std::vector<uint8_t> block;
         const char* line;       // in the printed section
         const char* named_key;  // nullptr: kept exactly
@@ -117,12 +117,13 @@ TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
     mode.write_priority = 16;
     mode.point_flags = 1u << 10;
     const Case cases[] = {
-        {"time synchronisation without servers", config::kBlockGeneral, test::EncodeRecord(ctx, 0, 0, &synch),
+        {"time synchronisation without servers", config::kBlockGeneral,
+         test::EncodeRecord(ctx, config::kBlockGeneral, 0, &synch),
          "Time Synch  : Enabled\r\nServer 1    : \r\nServer 2    : \r\nServer 3    : \r\n", nullptr},
-        {"units without a name", config::kBlockAnalogInput, test::EncodeRecord(ctx, 1, 2, &units),
-         "  Units       : 300\r\n", nullptr},
-        {"an unknown Modbus mode", config::kBlockModbusPoint, test::EncodeRecord(ctx, 6, 4, &mode),
-         "  Mode         : Command\r\n", "Mode"},
+        {"units without a name", config::kBlockAnalogInput,
+         test::EncodeRecord(ctx, config::kBlockAnalogInput, 2, &units), "  Units       : 300\r\n", nullptr},
+        {"an unknown Modbus mode", config::kBlockModbusPoint,
+         test::EncodeRecord(ctx, config::kBlockModbusPoint, 4, &mode), "  Mode         : Command\r\n", "Mode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,10 +149,11 @@ TEST_F(BlockRoundTrip, RandomBlocksOfEveryTypeAndModelReadBackOrNameEachDifferen
         for (uint32_t seed : seeds) {
             ctx.ControllerType = model;
             ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(model));
-            for (int type = config::kBlockGeneral; type <= config::kBlockModbusPoint; ++type) {
+            for (int type = config::BlockCode(config::kBlockGeneral);
+                 type <= config::BlockCode(config::kBlockModbusPoint); ++type) {
                 SCOPED_TRACE("model " + std::to_string(command::CodeOf(model)) + " seed " + std::to_string(seed) +
                              " type " + std::to_string(type));
-                CheckRoundTrip(ctx, seed, model, type);
+                CheckRoundTrip(ctx, seed, model, config::BlockTypeOf(type));
                 if ((HasFatalFailure() || HasFailure()) && getenv("TW_ROUND_TRIP_ALL") == nullptr) return;
                 // The general block just printed sets the meters' model again.
                 ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(model));

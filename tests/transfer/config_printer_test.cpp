@@ -39,16 +39,16 @@ protected:
     }
 
     // What printing the record's block adds to the file.
-    std::string Print(int type, uint8_t index, const void* record) {
+    std::string Print(config::BlockType type, uint8_t index, const void* record) {
         const size_t before = out_.Text().size();
         test::PrintEncoded(ctx, test::EncodeRecord(ctx, type, index, record));
         return out_.Text().substr(before);
     }
 
     // What printing these bytes (the block after its type and index) adds.
-    std::string PrintRaw(uint8_t type, uint8_t index, const std::vector<uint8_t>& bytes) {
+    std::string PrintRaw(config::BlockType type, uint8_t index, const std::vector<uint8_t>& bytes) {
         const size_t before = out_.Text().size();
-        PrintBlock(ctx, type, index, bytes.data(), bytes.size());
+        PrintBlock(ctx, static_cast<uint8_t>(config::BlockCode(type)), index, bytes.data(), bytes.size());
         return out_.Text().substr(before);
     }
 
@@ -971,8 +971,9 @@ TEST_F(ConfigPrinterTest, IndexLimitsByBlockType) {
         UseController(command::ModelOf(c.controller));
         // Encoded under index 0, then handed over with the index of the case.
         const int encode_type = c.type < 7 ? c.type : 6;
-        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, encode_type, 0, records[encode_type]));
-        std::string text = PrintRaw(c.type, c.index, block);
+        std::vector<uint8_t> block =
+            BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(encode_type), 0, records[encode_type]));
+        std::string text = PrintRaw(config::BlockTypeOf(c.type), c.index, block);
         EXPECT_EQ(!text.empty(), c.printed) << int(c.type) << "/" << int(c.index);
     }
 }
@@ -1026,11 +1027,11 @@ TEST_F(ConfigPrinterTest, TruncatedBlocksPrintNothing) {
         const void* record;
     } whole[] = {{1, &ai}, {3, &ao}, {5, &m}, {6, &p}};
     for (const auto& w : whole) {
-        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, w.type, 0, w.record));
-        ASSERT_NE(PrintRaw(w.type, 0, block), "");
+        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(w.type), 0, w.record));
+        ASSERT_NE(PrintRaw(config::BlockTypeOf(w.type), 0, block), "");
         for (size_t cut = 0; cut < block.size(); ++cut) {
             std::vector<uint8_t> part(block.begin(), block.begin() + static_cast<ptrdiff_t>(cut));
-            EXPECT_EQ(PrintRaw(w.type, 0, part), "") << int(w.type) << " cut at " << cut;
+            EXPECT_EQ(PrintRaw(config::BlockTypeOf(w.type), 0, part), "") << int(w.type) << " cut at " << cut;
         }
     }
     // Blocks with optional tails: a value cut in the middle still spoils them.
@@ -1049,10 +1050,10 @@ TEST_F(ConfigPrinterTest, TruncatedBlocksPrintNothing) {
         size_t cuts[2];  // octets cut off the end
     } tails[] = {{0, &gc, {1, 5}}, {2, &di, {1, 4}}, {4, &dout, {1, 3}}};
     for (const auto& t : tails) {
-        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, t.type, 0, t.record));
+        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(t.type), 0, t.record));
         for (size_t cut : t.cuts) {
             std::vector<uint8_t> part(block.begin(), block.end() - static_cast<ptrdiff_t>(cut));
-            EXPECT_EQ(PrintRaw(t.type, 0, part), "") << int(t.type) << " short by " << cut;
+            EXPECT_EQ(PrintRaw(config::BlockTypeOf(t.type), 0, part), "") << int(t.type) << " short by " << cut;
         }
     }
 }
@@ -1117,7 +1118,7 @@ TEST_F(ConfigPrinterTest, DamagedBlocksStayInsideTheirBytes) {
         return state >> 8;
     };
     for (uint8_t type = 0; type < 7; ++type) {
-        const std::vector<uint8_t> good = BodyOf(test::EncodeRecord(ctx, type, 0, records[type]));
+        const std::vector<uint8_t> good = BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(type), 0, records[type]));
         ASSERT_FALSE(good.empty());
         for (int round = 0; round < 400; ++round) {
             std::vector<uint8_t> bad = good;

@@ -56,7 +56,7 @@ inline std::string Crlf(const std::string& text) {
 }
 
 // The block of a record, as EncodeBlock makes it (empty when it gives 0).
-inline std::vector<uint8_t> EncodeRecord(command::CommandState& ctx, int block_type, uint8_t index,
+inline std::vector<uint8_t> EncodeRecord(command::CommandState& ctx, config::BlockType block_type, uint8_t index,
                                          const void* record) {
     uint8_t out[bacnet::kMaxApdu];
     size_t n = config::EncodeBlock(ctx, block_type, index, record, out, sizeof out);

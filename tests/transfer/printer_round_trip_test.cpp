@@ -18,7 +18,7 @@ namespace tw::transfer {
 namespace {
 
 struct BlockId {
-    int type;
+    config::BlockType type;
     uint8_t index;
 };
 
@@ -34,7 +34,8 @@ std::vector<Block> ReadAndEncode(app::Command& ctx, const std::string& text, con
     for (const BlockId& id : order) {
         const void* record = config::ReadSection(ctx, id.type, id.index);
         if (record == nullptr) {
-            ADD_FAILURE() << "reading block " << id.type << "/" << int(id.index) << ": " << test::Status(ctx) << "\n"
+            ADD_FAILURE() << "reading block " << config::BlockCode(id.type) << "/" << int(id.index) << ": "
+                          << test::Status(ctx) << "\n"
                           << text;
             return {};
         }
@@ -62,7 +63,7 @@ void ExpectRoundTrip(app::Command& ctx, const std::string& text, const std::vect
     ASSERT_EQ(second.size(), order.size()) << printed;
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(test::WalkTags(second[i]), test::WalkTags(first[i]))
-            << "block " << order[i].type << "/" << int(order[i].index) << " printed as\n"
+            << "block " << config::BlockCode(order[i].type) << "/" << int(order[i].index) << " printed as\n"
             << printed;
     }
     EXPECT_EQ(PrintAll(ctx, second), printed);
@@ -545,7 +546,8 @@ TEST(PrinterRoundTripTest, PointSections) {
     app::Command ctx;
     for (const PointCase& c : PointCases()) {
         SCOPED_TRACE(c.section);
-        ExpectRoundTrip(ctx, std::string(c.general) + c.section, {{config::kBlockGeneral, 0}, {c.type, c.index}});
+        ExpectRoundTrip(ctx, std::string(c.general) + c.section,
+                        {{config::kBlockGeneral, 0}, {config::BlockTypeOf(c.type), c.index}});
     }
 }
 
@@ -564,7 +566,8 @@ TEST(PrinterRoundTripTest, CommandValues) {
     for (const auto& c : cases) {
         const std::string section = CommandPoint(c[0], c[1], c[2], c[3]);
         SCOPED_TRACE(section);
-        ExpectRoundTrip(ctx, std::string(kModbusGeneral) + section, {{config::kBlockGeneral, 0}, {6, 6}});
+        ExpectRoundTrip(ctx, std::string(kModbusGeneral) + section,
+                        {{config::kBlockGeneral, 0}, {config::kBlockModbusPoint, 6}});
     }
 }
 
@@ -578,8 +581,9 @@ TEST(PrinterRoundTripTest, ExampleFiles) {
         const std::string text = test::ReadFile(test::SourcePath(std::string("examples/") + name));
         if (text.empty()) GTEST_SKIP() << "no example " << name;
         std::vector<BlockId> order = {{config::kBlockGeneral, 0}};
-        for (int type = config::kBlockAnalogInput; type <= config::kBlockDigitalOutput; ++type) {
-            for (uint8_t i = 0; i < 8; ++i) order.push_back({type, i});
+        for (int type = config::BlockCode(config::kBlockAnalogInput);
+             type <= config::BlockCode(config::kBlockDigitalOutput); ++type) {
+            for (uint8_t i = 0; i < 8; ++i) order.push_back({config::BlockTypeOf(type), i});
         }
         {
             // The controller type decides what follows the outputs.

@@ -34,10 +34,10 @@ void StartReading(config::ConfigState& ctx, FILE* f) {
 bool BlockInSequence(command::ControllerModel model, int type, uint32_t index) {
     if (type < 0 || type >= kBlockTypeCount) return false;
     bool listed = false;
-    for (int t = config::kBlockGeneral; t != config::kBlockEnd; t = config::NextBlockType(model, t)) {
-        listed = listed || t == type;
+    for (config::BlockType t = config::kBlockGeneral; t != config::kBlockEnd; t = config::NextBlockType(model, t)) {
+        listed = listed || config::BlockCode(t) == type;
     }
-    return listed && index <= static_cast<uint32_t>(config::LastBlockIndex(model, type));
+    return listed && index <= static_cast<uint32_t>(config::LastBlockIndex(model, config::BlockTypeOf(type)));
 }
 
 bool ReadConfigModel(config::ConfigState& ctx, FILE* f, command::ControllerModel* model, uint32_t* trend_logs) {
@@ -62,7 +62,7 @@ bool LoadBlocksFromText(config::ConfigState& ctx, FILE* f) {
     StartReading(ctx, f);
     static uint8_t block[kBlockRoom];
     bool ok = true;
-    for (int type = config::kBlockGeneral; ok && type != config::kBlockEnd;
+    for (config::BlockType type = config::kBlockGeneral; ok && type != config::kBlockEnd;
          type = config::NextBlockType(ctx.ControllerType, type)) {
         int32_t last = config::LastBlockIndex(ctx.ControllerType, type);
         for (int32_t index = 0; ok && index <= last; ++index) {
@@ -75,10 +75,10 @@ bool LoadBlocksFromText(config::ConfigState& ctx, FILE* f) {
             size_t n =
                 ok ? config::EncodeBlock(ctx, type, static_cast<uint32_t>(index), record, block, sizeof block) : 0;
             if (ok && n == 0) {
-                command::SetStatus(ctx, "block %d:%d does not encode", type, index);
+                command::SetStatus(ctx, "block %d:%d does not encode", config::BlockCode(type), index);
                 ok = false;
             }
-            if (ok) StoreBlock(type, static_cast<uint32_t>(index), block, n);
+            if (ok) StoreBlock(config::BlockCode(type), static_cast<uint32_t>(index), block, n);
         }
     }
     ctx.ConfigTextFile = nullptr;

@@ -78,7 +78,8 @@ bool WritePoints(FILE* f) {
 bool WriteBusSections(FILE* f, command::ControllerModel model) {
     bool ok = true;
     const int32_t last = config::HighestBlockIndex(model, config::kBlockMeter);
-    for (int t = config::kBlockGeneral; t != config::kBlockEnd && ok; t = config::NextBlockType(model, t)) {
+    for (config::BlockType t = config::kBlockGeneral; t != config::kBlockEnd && ok;
+         t = config::NextBlockType(model, t)) {
         if (t == config::kBlockMeter) {
             const char* kind = model == command::kQtr5100WM ? "Wireless Meter" : "M-Bus Meter";
             for (int i = 0; i <= last && ok; ++i) ok = fprintf(f, "%s: %d\nDisabled : Yes\n", kind, i) > 0;
