@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "command/command_state.h"
 #include "config/block_encoder.h"
 #include "config/block_sequence.h"
+#include "config/config_state.h"
 #include "config/reader.h"
 #include "config/records.h"
 #include "config/section_readers.h"
@@ -18,7 +20,7 @@ using namespace tw;
 
 struct LoadedRecords {
     config::SectionRecords records{};
-    int32_t controller_type = -1;
+    command::ControllerModel controller_type = command::kNone;
     bool ok = false;
 };
 
@@ -28,19 +30,19 @@ LoadedRecords Load(const char* name) {
     std::string path = std::string(TW_SOURCE_DIR) + "/examples/" + name;
     FILE* f = fopen(path.c_str(), "rb");
     if (f == nullptr) return out;
-    command::ResetCommandState();
-    config::ResetReader();
-    command::g.ConfigTextFile = f;
-    for (int type = 0; type != config::kBlockEnd && !command::g.CommandError;
-         type = config::NextBlockType(command::g.ControllerType, type)) {
-        for (int32_t i = 0; i <= config::LastBlockIndex(command::g.ControllerType, type); ++i) {
-            if (config::ReadSection(type, static_cast<uint8_t>(i)) == nullptr) break;
+    auto state = std::make_unique<config::ConfigState>();  // a command of its own, off the stack
+    config::ConfigState& ctx = *state;
+    ctx.ConfigTextFile = f;
+    for (config::BlockType type = config::kBlockGeneral; type != config::kBlockEnd && !ctx.CommandError;
+         type = config::NextBlockType(ctx.ControllerType, type)) {
+        for (int32_t i = 0; i <= config::LastBlockIndex(ctx.ControllerType, type); ++i) {
+            if (config::ReadSection(ctx, type, static_cast<uint8_t>(i)) == nullptr) break;
         }
     }
-    out.ok = !command::g.CommandError;
-    out.records = config::sections;
-    out.controller_type = command::g.ControllerType;
-    command::g.ConfigTextFile = nullptr;
+    out.ok = !ctx.CommandError;
+    out.records = ctx.sections;
+    out.controller_type = ctx.ControllerType;
+    ctx.ConfigTextFile = nullptr;
     fclose(f);
     return out;
 }
@@ -59,19 +61,21 @@ const void* RecordOf(const config::SectionRecords& r, int type) {
 
 void BM_EncodeBlock(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
+    const config::BlockType block_type = config::BlockTypeOf(type);
     static const LoadedRecords spmm = Load("qtr5100spmm.txt");
     static const LoadedRecords mb = Load("qtr5100mb.txt");
-    const LoadedRecords& src = type == config::kBlockMeter ? mb : spmm;
+    const LoadedRecords& src = block_type == config::kBlockMeter ? mb : spmm;
     if (!src.ok) {
         state.SkipWithError("example did not read");
         return;
     }
-    command::g.ControllerType = src.controller_type;
+    command::CommandState ctx;
+    ctx.ControllerType = src.controller_type;
     const void* record = RecordOf(src.records, type);
     uint8_t out[1476];
     size_t len = 0;
     for (auto _ : state) {
-        len = config::EncodeBlock(type, 0, record, out, sizeof out);
+        len = config::EncodeBlock(ctx, block_type, 0, record, out, sizeof out);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "command/command_state.h"
@@ -14,6 +15,7 @@
 #include "config/records.h"
 #include "config/section_readers.h"
 #include "trendlog/trend_log_section.h"
+#include "trendlog/trend_log_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace tw;
@@ -21,27 +23,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> copy(data, data + size);
     FILE* f = fmemopen(copy.data(), copy.size(), "r");
     if (f == nullptr) return 0;
-    command::ResetCommandState();
-    config::ResetReader();
-    command::g.ConfigTextFile = f;
+    // Each input is a command of its own.
+    auto state = std::make_unique<trendlog::TrendLogState>();
+    trendlog::TrendLogState& ctx = *state;
+    ctx.ConfigTextFile = f;
     // Keep the standard output quiet: the sensor-type error prints its list.
     static FILE* devnull = freopen("/dev/null", "w", stdout);
     (void)devnull;
 
     uint8_t block[1476];
-    int type = config::kBlockGeneral;
-    while (type != config::kBlockEnd && !command::g.CommandError) {
-        int32_t last = config::LastBlockIndex(command::g.ControllerType, type);
-        for (int32_t i = 0; i <= last && !command::g.CommandError; ++i) {
-            const void* record = config::ReadSection(type, static_cast<uint8_t>(i));
-            if (record != nullptr) config::EncodeBlock(type, static_cast<uint32_t>(i), record, block, sizeof block);
+    config::BlockType type = config::kBlockGeneral;
+    while (type != config::kBlockEnd && !ctx.CommandError) {
+        int32_t last = config::LastBlockIndex(ctx.ControllerType, type);
+        for (int32_t i = 0; i <= last && !ctx.CommandError; ++i) {
+            const void* record = config::ReadSection(ctx, type, static_cast<uint8_t>(i));
+            if (record != nullptr) {
+                config::EncodeBlock(ctx, type, static_cast<uint32_t>(i), record, block, sizeof block);
+            }
         }
-        type = config::NextBlockType(command::g.ControllerType, type);
+        type = config::NextBlockType(ctx.ControllerType, type);
     }
-    for (int32_t i = 0; i < command::g.TrendLogCount && i < 100 && !command::g.CommandError; ++i) {
-        trendlog::ReadTrendLogSection(static_cast<uint32_t>(i));
+    for (int32_t i = 0; i < ctx.TrendLogCount && i < 100 && !ctx.CommandError; ++i) {
+        trendlog::ReadTrendLogSection(ctx, static_cast<uint32_t>(i));
     }
-    command::g.ConfigTextFile = nullptr;
+    ctx.ConfigTextFile = nullptr;
     fclose(f);
     return 0;
 }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         BacAddress source;
         uint8_t buf[kMaxMpdu];
         uint16_t n = DatalinkReceive(&source, buf, 0);
-        if (n > 0) ProcessReceivedPdu(source, buf, n);
+        if (n > 0) ProcessReceivedPdu(nullptr, source, buf, n);
         FakeSockets().sent.clear();
     }
     return 0;

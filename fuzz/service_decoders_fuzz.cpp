@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         src.mac_len = 6;
         answers = 0;
         std::vector<uint8_t> request(in + 1, in + size);
-        HandleReadPropertyRequest(request.data(), request.size(), src, header);
+        HandleReadPropertyRequest(nullptr, request.data(), request.size(), src, header);
         Check(answers == 1);
     }
     return 0;

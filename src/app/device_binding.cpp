@@ -45,7 +45,8 @@ void FormatIpAddress(const bacnet::BacAddress& a, char* text, size_t size) {
              static_cast<unsigned>(a.mac[4] << 8 | a.mac[5]));
 }
 
-bool BindDeviceForCommand(uint32_t device_instance, const char* address_text, uint32_t wait_ms) {
+bool BindDeviceForCommand(command::CommandState& ctx, uint32_t device_instance, const char* address_text,
+                          uint32_t wait_ms) {
     uint32_t max_apdu = 0;
     bacnet::BacAddress address;
     if (address_text != nullptr && address_text[0] != '\0') {
@@ -58,8 +59,8 @@ bool BindDeviceForCommand(uint32_t device_instance, const char* address_text, ui
     bacnet::SendWhoIsRange(device_instance, device_instance);
     const uint64_t start = bacnet::NowMs();
     bool asked_again = false;
-    while (bacnet::NowMs() - start < wait_ms && !command::StopRequested()) {
-        session::ReceiveAndProcess(kReceiveMs);
+    while (bacnet::NowMs() - start < wait_ms && !command::StopRequested(ctx)) {
+        session::ReceiveAndProcess(ctx, kReceiveMs);
         if (bacnet::GetAddressByDevice(device_instance, &max_apdu, &address)) return true;
         if (!asked_again && bacnet::NowMs() - start >= wait_ms / 2) {
             bacnet::SendWhoIsRange(device_instance, device_instance);  // a lost datagram gets a second chance

@@ -7,6 +7,10 @@
 
 #include "bacnet/bac_address.h"
 
+namespace tw::command {
+struct CommandState;
+}
+
 namespace tw::app {
 
 constexpr uint32_t kBindWaitMs = 3000;
@@ -20,6 +24,7 @@ void FormatIpAddress(const bacnet::BacAddress& address, char* text, size_t size)
 // True when DEVICE is bound afterwards. `address_text` (may be null or empty)
 // enters the device at that address; otherwise a device not in the cache is
 // asked for with a ranged Who-Is, waiting up to `wait_ms` for its I-Am.
-bool BindDeviceForCommand(uint32_t device_instance, const char* address_text, uint32_t wait_ms);
+bool BindDeviceForCommand(command::CommandState& ctx, uint32_t device_instance, const char* address_text,
+                          uint32_t wait_ms);
 
 }  // namespace tw::app

@@ -11,6 +11,8 @@
 
 namespace tw::app {
 
+struct Command;
+
 // A search is a window by the monotonic clock: the first Who-Is at once, the
 // second at 1 s, and every datagram that arrives until 2 s handled.
 constexpr uint32_t kSearchMs = 2000;
@@ -36,17 +38,17 @@ struct DiscoveryState {
     std::map<uint32_t, bacnet::BacAddress> found;
 };
 
-extern DiscoveryState discovery;
-
 // Unconfirmed-service handler for I-Am: records the binding and, for any
-// device but this program's own, the announcement.
-void HandleIAm(const uint8_t* data, size_t len, const bacnet::BacAddress& src);
+// device but this program's own, the announcement in the command that waits.
+// `context`: the app::Command of that command (as its command::CommandState*),
+// or null.
+void HandleIAm(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src);
 
 // Handler of the Find Devices button.
-void FindDevices(DialogView& view);
+void FindDevices(Command& ctx, DialogView& view);
 
 // The address a device of the last search answered from; false when the
 // search did not list it.
-bool FoundDeviceAddress(uint32_t instance, bacnet::BacAddress* address);
+bool FoundDeviceAddress(Command& ctx, uint32_t instance, bacnet::BacAddress* address);
 
 }  // namespace tw::app

@@ -30,26 +30,26 @@ bool ReportedDevice(const bacnet::ReadAccessSpec* reply, uint32_t* instance) {
     return false;
 }
 
-Answer AskIdentifier(const bacnet::BacAddress& address, uint32_t max_apdu, uint32_t asked, uint32_t* reported) {
-    auto& g = command::g;
-    g.CommandError = 0;
+Answer AskIdentifier(command::CommandState& ctx, const bacnet::BacAddress& address, uint32_t max_apdu, uint32_t asked,
+                     uint32_t* reported) {
+    ctx.CommandError = 0;
     uint64_t second = bacnet::NowMs() / 1000;
     uint8_t id = bacnet::SendReadProperty(address, bacnet::kObjectTypeDevice, asked, kPropertyObjectIdentifier,
                                           bacnet::kNoArrayIndex, max_apdu);
     if (id == 0) {
-        command::FailCommand("Error: Unable to send request to device");
+        command::FailCommand(ctx, "Error: Unable to send request to device");
         return Answer::kTimeout;
     }
     bacnet::ReadAccessSpec* reply = nullptr;
-    switch (session::AwaitReply(id, kReceiveMs, &second, &reply)) {
+    switch (session::AwaitReply(ctx, id, kReceiveMs, &second, &reply)) {
         case session::WaitOutcome::kStopped:
             return Answer::kStopped;
         case session::WaitOutcome::kTimeout:
-            command::FailCommand("Error: TSM Timeout!");
+            command::FailCommand(ctx, "Error: TSM Timeout!");
             return Answer::kTimeout;
         case session::WaitOutcome::kRefused:
         case session::WaitOutcome::kEnded:
-            g.CommandError = 0;  // a refusal only says "not this one"
+            ctx.CommandError = 0;  // a refusal only says "not this one"
             return Answer::kRefused;
         case session::WaitOutcome::kReply:
             break;
@@ -61,23 +61,24 @@ Answer AskIdentifier(const bacnet::BacAddress& address, uint32_t max_apdu, uint3
 
 }  // namespace
 
-bool ConfirmDeviceIdentity(uint32_t instance, const bacnet::BacAddress& address, uint32_t max_apdu) {
+bool ConfirmDeviceIdentity(command::CommandState& ctx, uint32_t instance, const bacnet::BacAddress& address,
+                           uint32_t max_apdu) {
     uint32_t reported = bacnet::kWildcardInstance;
-    Answer a = AskIdentifier(address, max_apdu, instance, &reported);
+    Answer a = AskIdentifier(ctx, address, max_apdu, instance, &reported);
     if (a == Answer::kDevice && reported == instance) return true;
     if (a == Answer::kTimeout || a == Answer::kStopped) return false;
     if (a != Answer::kDevice) {
         // Not the instance asked for: the wildcard names what is there.
-        a = AskIdentifier(address, max_apdu, bacnet::kWildcardInstance, &reported);
+        a = AskIdentifier(ctx, address, max_apdu, bacnet::kWildcardInstance, &reported);
         if (a == Answer::kTimeout || a == Answer::kStopped) return false;
         if (a == Answer::kDevice && reported == instance) return true;
     }
     char where[32];
     FormatIpAddress(address, where, sizeof where);
     if (a == Answer::kDevice && reported != bacnet::kWildcardInstance) {
-        command::FailCommand("Error: The device at %s is %u, not %u", where, reported, instance);
+        command::FailCommand(ctx, "Error: The device at %s is %u, not %u", where, reported, instance);
     } else {
-        command::FailCommand("Error: The device at %s is not %u", where, instance);
+        command::FailCommand(ctx, "Error: The device at %s is not %u", where, instance);
     }
     return false;
 }

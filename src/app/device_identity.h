@@ -7,6 +7,10 @@
 
 #include "bacnet/bac_address.h"
 
+namespace tw::command {
+struct CommandState;
+}
+
 namespace tw::app {
 
 // Asks the device at `address` for Device `instance`'s object-identifier and,
@@ -14,6 +18,7 @@ namespace tw::app {
 // is `instance`; otherwise the command fails: "Error: The device at A.B.C.D:P
 // is N, not M" (or "... is not M"), "Error: TSM Timeout!" for a silent device,
 // or the stop text.
-bool ConfirmDeviceIdentity(uint32_t instance, const bacnet::BacAddress& address, uint32_t max_apdu);
+bool ConfirmDeviceIdentity(command::CommandState& ctx, uint32_t instance, const bacnet::BacAddress& address,
+                           uint32_t max_apdu);
 
 }  // namespace tw::app

@@ -82,17 +82,16 @@ bool FormatPropertyValue(bacnet::PropertyReference* reference, DeviceInfoState& 
     return known;
 }
 
-bool ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance, uint16_t max_apdu,
-                        uint32_t property, DeviceInfoState& info) {
-    auto& g = command::g;
-    session::DrainSocket(kDrainMs);
+bool ReadDeviceProperty(command::CommandState& ctx, const bacnet::BacAddress& dest, uint32_t device_instance,
+                        uint16_t max_apdu, uint32_t property, DeviceInfoState& info) {
+    session::DrainSocket(ctx, kDrainMs);
     uint64_t previous_second = bacnet::NowMs() / 1000;
-    g.CommandError = 0;
+    ctx.CommandError = 0;
     uint8_t invoke_id =
         bacnet::SendReadProperty(dest, bacnet::kObjectTypeDevice, device_instance, property, bacnet::kNoArrayIndex, max_apdu);
     if (invoke_id == 0) return false;
     bacnet::ReadAccessSpec* reply = nullptr;
-    session::WaitOutcome outcome = session::AwaitReply(invoke_id, kReadWaitMs, &previous_second, &reply);
+    session::WaitOutcome outcome = session::AwaitReply(ctx, invoke_id, kReadWaitMs, &previous_second, &reply);
     if (outcome != session::WaitOutcome::kReply) return false;
     bool formatted = false;
     for (bacnet::ReadAccessSpec* access = reply; access != nullptr; access = access->next) {
@@ -105,7 +104,7 @@ bool ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance
     return formatted;
 }
 
-void GetDeviceInfo(DialogView& view, uint32_t device_instance) {
+void GetDeviceInfo(command::CommandState& ctx, DialogView& view, uint32_t device_instance) {
     view.SetBusy(true);
     uint32_t max_apdu = 0;
     bacnet::BacAddress dest;
@@ -118,7 +117,7 @@ void GetDeviceInfo(DialogView& view, uint32_t device_instance) {
     const char* status = "Device read ok";
     for (size_t i = 0; i < sizeof kSteps / sizeof kSteps[0]; ++i) {
         const InfoStep& step = kSteps[i];
-        if (!ReadDeviceProperty(dest, device_instance, static_cast<uint16_t>(max_apdu), step.property, info)) {
+        if (!ReadDeviceProperty(ctx, dest, device_instance, static_cast<uint16_t>(max_apdu), step.property, info)) {
             if (i == 0) view.SetDeviceInfo("");
             status = step.failure;
             break;

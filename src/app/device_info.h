@@ -9,6 +9,10 @@
 #include "bacnet/bac_address.h"
 #include "bacnet/read_access.h"
 
+namespace tw::command {
+struct CommandState;
+}
+
 namespace tw::app {
 
 constexpr size_t kPropertyValueTextSize = 1476;
@@ -21,12 +25,12 @@ struct DeviceInfoState {
 };
 
 // Handler of the Get Info button, for the selected device instance.
-void GetDeviceInfo(DialogView& view, uint32_t device_instance);
+void GetDeviceInfo(command::CommandState& ctx, DialogView& view, uint32_t device_instance);
 
 // Reads one property of the device's Device object into
 // info.PropertyValueText. True on success.
-bool ReadDeviceProperty(const bacnet::BacAddress& dest, uint32_t device_instance, uint16_t max_apdu,
-                        uint32_t property, DeviceInfoState& info);
+bool ReadDeviceProperty(command::CommandState& ctx, const bacnet::BacAddress& dest, uint32_t device_instance,
+                        uint16_t max_apdu, uint32_t property, DeviceInfoState& info);
 
 // Formats the reference's first value into info.PropertyValueText; true for
 // the properties it knows. Frees the reference's value list in every case.

@@ -22,18 +22,22 @@ void ShowIfStopped(DialogView& view) {
     if (command::stop_requested) view.ShowStatus(command::kStoppedText);
 }
 
-EventPump event_pump = nullptr;
-
-bool PumpEvents() {
-    event_pump();
+// The stack's wait hook while a command with a pump runs; `context` is
+// that command.
+bool PumpEvents(void* context) {
+    static_cast<Command*>(context)->event_pump();
     return command::stop_requested;
 }
 
 }  // namespace
 
-void InstallEventPump(EventPump pump) {
-    event_pump = pump;
-    bacnet::SetWaitHook(pump == nullptr ? nullptr : PumpEvents);
+void InstallEventPump(Command& ctx, EventPump pump) {
+    ctx.event_pump = pump;
+    if (pump == nullptr) {
+        bacnet::SetWaitHook(nullptr);
+    } else {
+        bacnet::SetWaitHook(PumpEvents, &ctx);
+    }
 }
 
 uint32_t SelectedDeviceInstance(const DialogView& view) {
@@ -45,34 +49,40 @@ void RequestStop() { command::stop_requested = true; }
 
 bool StopWasRequested() { return command::stop_requested; }
 
-void PressFindDevices(DialogView& view) {
+std::unique_ptr<Command> NextCommand(const Command* previous) {
+    auto next = std::make_unique<Command>();
+    if (previous != nullptr) next->discovery = previous->discovery;
+    return next;
+}
+
+void PressFindDevices(Command& ctx, DialogView& view) {
     BeginCommand();
-    FindDevices(view);
+    FindDevices(ctx, view);
     ShowIfStopped(view);
 }
 
-void PressGetInfo(DialogView& view) {
+void PressGetInfo(Command& ctx, DialogView& view) {
     BeginCommand();
-    GetDeviceInfo(view, SelectedDeviceInstance(view));
+    GetDeviceInfo(ctx, view, SelectedDeviceInstance(view));
     ShowIfStopped(view);
 }
 
-void PressSetTime(DialogView& view) {
+void PressSetTime(Command& ctx, DialogView& view) {
     BeginCommand();
-    command::g.CommandError = 0;
+    ctx.CommandError = 0;
     // Nothing to show when it went out, or when the device is not bound; a
     // device that is not the one named, or a stop, says why.
-    if (!SetDeviceTime(SelectedDeviceInstance(view)) && command::g.CommandError) {
-        view.ShowStatus(command::g.StatusMessage);
+    if (!SetDeviceTime(ctx, SelectedDeviceInstance(view)) && ctx.CommandError) {
+        view.ShowStatus(ctx.StatusMessage);
     }
     ShowIfStopped(view);
 }
 
-void PressFileCommand(FileCommand command, DialogView& view) {
+void PressFileCommand(Command& ctx, FileCommand command, DialogView& view) {
     std::string path;
     if (!view.ChooseFile(InfoOf(command).chooser_title, &path)) return;
     BeginCommand();
-    RunFileCommandHandler(command, path, SelectedDeviceInstance(view), view);
+    RunFileCommandHandler(ctx, command, path, SelectedDeviceInstance(view), view);
 }
 
 }  // namespace tw::app

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/dialog_view.h"
+#include "app/command.h"
 #include "app/file_command_handlers.h"
 
 namespace tw::app {
@@ -18,17 +20,20 @@ uint32_t SelectedDeviceInstance(const DialogView& view);
 void RequestStop();
 bool StopWasRequested();
 
-// A face's event pump, run at least every few tens of milliseconds from
-// every network wait of a command; a stop it lets in ends the wait.
-// nullptr removes it.
-using EventPump = void (*)();
-void InstallEventPump(EventPump pump);
+// Runs `pump` (a face's event pump) at least every few tens of milliseconds
+// from every network wait of the command `ctx`; a stop it lets in ends the
+// wait. nullptr removes it (do so before `ctx` goes).
+void InstallEventPump(Command& ctx, EventPump pump);
 
-void PressFindDevices(DialogView& view);
-void PressGetInfo(DialogView& view);
-void PressSetTime(DialogView& view);
+// A fresh context for the next press of a button. Announcements that the
+// previous command heard while it waited go on to it: Find Devices lists them.
+std::unique_ptr<Command> NextCommand(const Command* previous);
+
+void PressFindDevices(Command& ctx, DialogView& view);
+void PressGetInfo(Command& ctx, DialogView& view);
+void PressSetTime(Command& ctx, DialogView& view);
 // Check Config, Make HEX, Set Config or Get Config on a chosen file; a
 // cancelled chooser changes nothing.
-void PressFileCommand(FileCommand command, DialogView& view);
+void PressFileCommand(Command& ctx, FileCommand command, DialogView& view);
 
 }  // namespace tw::app

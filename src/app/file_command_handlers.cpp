@@ -8,6 +8,7 @@
 #include "bacnet/address_cache.h"
 #include "command/command_state.h"
 #include "command/loss_report.h"
+#include "app/command.h"
 
 namespace tw::app {
 
@@ -21,13 +22,13 @@ const FileCommandInfo kInfos[] = {
 };
 
 // Looks the device up and copies it into TargetDevice.
-bool BindTarget(uint32_t device_instance) {
+bool BindTarget(command::CommandState& ctx, uint32_t device_instance) {
     uint32_t max_apdu = 0;
     bacnet::BacAddress address;
     if (!bacnet::BindRequest(device_instance, &max_apdu, &address)) return false;
-    command::g.TargetDevice.instance = device_instance;
-    command::g.TargetDevice.max_apdu = max_apdu;
-    command::g.TargetDevice.address = address;
+    ctx.TargetDevice.instance = device_instance;
+    ctx.TargetDevice.max_apdu = max_apdu;
+    ctx.TargetDevice.address = address;
     return true;
 }
 
@@ -35,64 +36,64 @@ bool BindTarget(uint32_t device_instance) {
 
 const FileCommandInfo& InfoOf(FileCommand command) { return kInfos[static_cast<int>(command)]; }
 
-bool PrepareFileCommandHandler(FileCommand command, const std::string& chosen_path, DialogView& view) {
+bool PrepareFileCommandHandler(Command& ctx, FileCommand command, const std::string& chosen_path, DialogView& view) {
     const FileCommandInfo& info = InfoOf(command);
     char base[command::kPathSize];
     BasePathOf(chosen_path.c_str(), base, sizeof base);
     view.ShowStatus(base);
-    command::g.CommandMode = info.mode;
-    command::g.ImageKind = info.image_kind;
-    if (PrepareFileCommand(base)) return true;
-    view.ShowStatus(command::g.StatusMessage);
+    ctx.CommandMode = info.mode;
+    ctx.ImageKind = info.image_kind;
+    if (PrepareFileCommand(ctx, base)) return true;
+    view.ShowStatus(ctx.StatusMessage);
     return false;
 }
 
-bool RunPreparedFileCommandHandler(FileCommand command, uint32_t device_instance, DialogView& view) {
+bool RunPreparedFileCommandHandler(Command& ctx, FileCommand command, uint32_t device_instance, DialogView& view) {
     const FileCommandInfo& info = InfoOf(command);
     if (info.needs_device) {
-        if (!BindTarget(device_instance)) {
-            AbandonFileCommand();
+        if (!BindTarget(ctx, device_instance)) {
+            AbandonFileCommand(ctx);
             view.ShowStatus("Error: Device " + std::to_string(device_instance) + " not found");
             return false;
         }
-        const command::TargetDeviceInfo& t = command::g.TargetDevice;
-        if (!ConfirmDeviceIdentity(t.instance, t.address, t.max_apdu)) {
-            AbandonFileCommand();
-            view.ShowStatus(command::g.StatusMessage);
+        const command::TargetDeviceInfo& t = ctx.TargetDevice;
+        if (!ConfirmDeviceIdentity(ctx, t.instance, t.address, t.max_apdu)) {
+            AbandonFileCommand(ctx);
+            view.ShowStatus(ctx.StatusMessage);
             return false;
         }
     }
 
     view.SetBusy(true);
-    command::ResetLossReport();
-    command::g.CommandMode = info.mode;
-    command::g.ImageKind = info.image_kind;
-    RunPreparedFileCommand();
+    command::ResetLossReport(ctx);
+    ctx.CommandMode = info.mode;
+    ctx.ImageKind = info.image_kind;
+    RunPreparedFileCommand(ctx);
     view.SetBusy(false);
 
-    const bool ok = command::g.CommandError == 0;
-    if (!ok && info.mode == command::Mode::kWrite && command::g.RequestsWritten > 0) {
+    const bool ok = ctx.CommandError == 0;
+    if (!ok && info.mode == command::Mode::kWrite && ctx.RequestsWritten > 0) {
         char note[160];
         snprintf(note, sizeof note,
                  "%u of %u requests written; the controller now holds part of this configuration: run Set Config "
                  "again",
-                 command::g.RequestsWritten, command::g.RequestsPlanned);
+                 ctx.RequestsWritten, ctx.RequestsPlanned);
         view.ShowPartialWrite(note);
     }
-    if (ok && command::loss_report.count > 0) {
+    if (ok && ctx.loss_report.count > 0) {
         // What the file could not carry stays in sight after the command.
-        view.ShowStatus(std::string(info.success_text) + ", " + std::to_string(command::loss_report.count) +
-                        " warning(s): " + command::loss_report.first);
+        view.ShowStatus(std::string(info.success_text) + ", " + std::to_string(ctx.loss_report.count) +
+                        " warning(s): " + ctx.loss_report.first);
         return ok;
     }
-    view.ShowStatus(ok ? info.success_text : command::g.StatusMessage);
+    view.ShowStatus(ok ? info.success_text : ctx.StatusMessage);
     return ok;
 }
 
-bool RunFileCommandHandler(FileCommand command, const std::string& chosen_path, uint32_t device_instance,
+bool RunFileCommandHandler(Command& ctx, FileCommand command, const std::string& chosen_path, uint32_t device_instance,
                            DialogView& view) {
-    if (!PrepareFileCommandHandler(command, chosen_path, view)) return false;
-    return RunPreparedFileCommandHandler(command, device_instance, view);
+    if (!PrepareFileCommandHandler(ctx, command, chosen_path, view)) return false;
+    return RunPreparedFileCommandHandler(ctx, command, device_instance, view);
 }
 
 }  // namespace tw::app

@@ -17,63 +17,72 @@ namespace tw::app {
 
 namespace {
 
-using command::g;
-
 constexpr uint16_t kErrorClassServices = 5;
 
-void Report(uint16_t error_class, uint16_t error_code) {
-    g.LastErrorClass = error_class;
-    g.LastErrorCode = error_code;
-    g.CommandError = 1;
-    FormatFailureReport(error_class, error_code, g.StatusMessage, sizeof g.StatusMessage);
+void Report(command::CommandState& ctx, uint16_t error_class, uint16_t error_code) {
+    ctx.LastErrorClass = error_class;
+    ctx.LastErrorCode = error_code;
+    ctx.CommandError = 1;
+    FormatFailureReport(error_class, error_code, ctx.StatusMessage, sizeof ctx.StatusMessage);
 }
 
 using AckDecoder = int (*)(const uint8_t*, size_t, bacnet::ReadAccessSpec*);
 
-void TakeAck(AckDecoder decode, const uint8_t* data, size_t len, const bacnet::ComplexAckHeader& header) {
+void TakeAck(command::CommandState& ctx, AckDecoder decode, const uint8_t* data, size_t len,
+             const bacnet::ComplexAckHeader& header) {
     auto* access = new (std::nothrow) bacnet::ReadAccessSpec{};
     if (access == nullptr) return;
     int r = decode(data, len, access);
     if (r > 0) {
         // A reply nobody took is replaced by the newer one.
-        ClearAckMailbox();
-        g.AckMailbox.segmented_message = header.segmented_message;
-        g.AckMailbox.more_follows = header.more_follows;
-        g.AckMailbox.invoke_id = header.invoke_id;
-        g.AckMailbox.sequence_number = header.sequence_number;
-        g.AckMailbox.proposed_window_size = header.proposed_window_size;
-        g.AckMailbox.reply = access;
-        g.AckMailbox.full = true;
+        ClearAckMailbox(ctx);
+        ctx.AckMailbox.segmented_message = header.segmented_message;
+        ctx.AckMailbox.more_follows = header.more_follows;
+        ctx.AckMailbox.invoke_id = header.invoke_id;
+        ctx.AckMailbox.sequence_number = header.sequence_number;
+        ctx.AckMailbox.proposed_window_size = header.proposed_window_size;
+        ctx.AckMailbox.reply = access;
+        ctx.AckMailbox.full = true;
         return;
     }
-    if (r < 0) g.CommandError = 1;
+    if (r < 0) ctx.CommandError = 1;
     bacnet::FreeReadAccessSpecs(access);
 }
 
 }  // namespace
 
-void HandleServiceError(const bacnet::BacAddress&, uint8_t, uint32_t error_class, uint32_t error_code) {
-    Report(static_cast<uint16_t>(error_class), static_cast<uint16_t>(error_code));
+void HandleServiceError(void* context, const bacnet::BacAddress&, uint8_t, uint32_t error_class, uint32_t error_code) {
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
+    Report(ctx, static_cast<uint16_t>(error_class), static_cast<uint16_t>(error_code));
 }
 
-void HandleReject(const bacnet::BacAddress&, uint8_t, uint8_t reason) {
+void HandleReject(void* context, const bacnet::BacAddress&, uint8_t, uint8_t reason) {
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
     uint16_t code = (reason >= 1 && reason <= 9) ? static_cast<uint16_t>(reason + 58) : 69;
-    Report(kErrorClassServices, code);
+    Report(ctx, kErrorClassServices, code);
 }
 
-void HandleAbort(const bacnet::BacAddress&, uint8_t, uint8_t reason, bool) {
+void HandleAbort(void* context, const bacnet::BacAddress&, uint8_t, uint8_t reason, bool) {
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
     uint16_t code = (reason >= 1 && reason <= 4) ? static_cast<uint16_t>(reason + 50) : 56;
-    Report(kErrorClassServices, code);
+    Report(ctx, kErrorClassServices, code);
 }
 
-void HandleReadPropertyAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
+void HandleReadPropertyAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress&,
                            const bacnet::ComplexAckHeader& header) {
-    TakeAck(bacnet::DecodeReadPropertyAckValues, data, len, header);
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
+    TakeAck(ctx, bacnet::DecodeReadPropertyAckValues, data, len, header);
 }
 
-void HandleReadPropertyMultipleAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
+void HandleReadPropertyMultipleAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress&,
                                    const bacnet::ComplexAckHeader& header) {
-    TakeAck(bacnet::DecodeReadPropertyMultipleAck, data, len, header);
+    if (context == nullptr) return;  // no command waits for it
+    command::CommandState& ctx = *static_cast<command::CommandState*>(context);
+    TakeAck(ctx, bacnet::DecodeReadPropertyMultipleAck, data, len, header);
 }
 
 void RegisterHandlers() {

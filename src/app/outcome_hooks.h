@@ -12,12 +12,15 @@
 
 namespace tw::app {
 
-void HandleServiceError(const bacnet::BacAddress& src, uint8_t invoke_id, uint32_t error_class, uint32_t error_code);
-void HandleReject(const bacnet::BacAddress& src, uint8_t invoke_id, uint8_t reason);
-void HandleAbort(const bacnet::BacAddress& src, uint8_t invoke_id, uint8_t reason, bool sent_by_server);
-void HandleReadPropertyAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+// Each takes as `context` the command::CommandState* of the command that
+// waits (null: the reply is dropped).
+
+void HandleServiceError(void* context, const bacnet::BacAddress& src, uint8_t invoke_id, uint32_t error_class, uint32_t error_code);
+void HandleReject(void* context, const bacnet::BacAddress& src, uint8_t invoke_id, uint8_t reason);
+void HandleAbort(void* context, const bacnet::BacAddress& src, uint8_t invoke_id, uint8_t reason, bool sent_by_server);
+void HandleReadPropertyAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                            const bacnet::ComplexAckHeader& header);
-void HandleReadPropertyMultipleAck(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleReadPropertyMultipleAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                                    const bacnet::ComplexAckHeader& header);
 
 // The report text and the mailbox release live in the command layer, where

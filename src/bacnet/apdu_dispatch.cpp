@@ -42,7 +42,7 @@ uint16_t MaxApdu(uint8_t code) {
     return code < 6 ? kValues[code] : 0;
 }
 
-void DispatchConfirmedRequest(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void DispatchConfirmedRequest(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     ConfirmedRequestHeader h;
     if (len < 4) return;
     h.segmented_message = (apdu[0] & kFlagSegmented) != 0;
@@ -62,28 +62,28 @@ void DispatchConfirmedRequest(const BacAddress& src, const uint8_t* apdu, size_t
     ConfirmedServiceFn handler =
         service < kConfirmedServiceCount ? g_stack.handlers.ConfirmedServiceTable[service] : nullptr;
     if (handler == nullptr) handler = g_stack.handlers.UnrecognizedServiceHandler;
-    if (handler != nullptr) handler(apdu + pos, len - pos, src, h);
+    if (handler != nullptr) handler(context, apdu + pos, len - pos, src, h);
 }
 
-void DispatchUnconfirmedRequest(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void DispatchUnconfirmedRequest(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 2) return;
     uint8_t service = apdu[1];
     if (service >= kUnconfirmedServiceCount) return;
     UnconfirmedServiceFn handler = g_stack.handlers.UnconfirmedServiceTable[service];
-    if (handler != nullptr) handler(apdu + 2, len - 2, src);
+    if (handler != nullptr) handler(context, apdu + 2, len - 2, src);
 }
 
-void DispatchSimpleAck(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void DispatchSimpleAck(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 3) return;
     uint8_t invoke_id = apdu[1];
     uint8_t service = apdu[2];
     if (!InSet(kSimpleAckServices, service) || !TransactionAwaits(invoke_id, src)) return;
     SimpleAckFn handler = g_stack.handlers.AckHandlerTable[service].simple;
-    if (handler != nullptr) handler(src, invoke_id);
+    if (handler != nullptr) handler(context, src, invoke_id);
     FreeInvokeId(invoke_id);
 }
 
-void DispatchComplexAck(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void DispatchComplexAck(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     ComplexAckHeader h;
     if (len < 3) return;
     h.segmented_message = (apdu[0] & kFlagSegmented) != 0;
@@ -99,7 +99,7 @@ void DispatchComplexAck(const BacAddress& src, const uint8_t* apdu, size_t len) 
     uint8_t service = apdu[pos++];
     if (!InSet(kComplexAckServices, service) || !TransactionAwaits(h.invoke_id, src)) return;
     ComplexAckFn handler = g_stack.handlers.AckHandlerTable[service].complex;
-    if (handler != nullptr) handler(apdu + pos, len - pos, src, h);
+    if (handler != nullptr) handler(context, apdu + pos, len - pos, src, h);
     FreeInvokeId(h.invoke_id);
 }
 
@@ -115,7 +115,7 @@ size_t ReadEnumerated(const uint8_t* in, size_t avail, uint32_t* value) {
     return n + tag.lvt;
 }
 
-void DispatchError(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void DispatchError(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 3) return;
     uint8_t invoke_id = apdu[1];
     uint8_t service = apdu[2];
@@ -130,40 +130,42 @@ void DispatchError(const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (ReadEnumerated(apdu + pos, len - pos, &error_code) == 0) return;
     if (!TransactionAwaits(invoke_id, src)) return;
     ErrorFn handler = service < kConfirmedServiceCount ? g_stack.handlers.ErrorHandlerTable[service] : nullptr;
-    if (handler != nullptr) handler(src, invoke_id, error_class, error_code);
+    if (handler != nullptr) handler(context, src, invoke_id, error_class, error_code);
     FreeInvokeId(invoke_id);
 }
 
-void DispatchReject(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void DispatchReject(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 3 || !TransactionAwaits(apdu[1], src)) return;
-    if (g_stack.handlers.RejectHandler != nullptr) g_stack.handlers.RejectHandler(src, apdu[1], apdu[2]);
+    if (g_stack.handlers.RejectHandler != nullptr) g_stack.handlers.RejectHandler(context, src, apdu[1], apdu[2]);
     FreeInvokeId(apdu[1]);
 }
 
-void DispatchAbort(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void DispatchAbort(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (len < 3 || !TransactionAwaits(apdu[1], src)) return;
     bool sent_by_server = (apdu[0] & kFlagSentByServer) != 0;
-    if (g_stack.handlers.AbortHandler != nullptr) g_stack.handlers.AbortHandler(src, apdu[1], apdu[2], sent_by_server);
+    if (g_stack.handlers.AbortHandler != nullptr) {
+        g_stack.handlers.AbortHandler(context, src, apdu[1], apdu[2], sent_by_server);
+    }
     FreeInvokeId(apdu[1]);
 }
 
 }  // namespace
 
-void ApduDispatch(const BacAddress& src, const uint8_t* apdu, size_t len) {
+void ApduDispatch(void* context, const BacAddress& src, const uint8_t* apdu, size_t len) {
     if (apdu == nullptr || len == 0) return;
     switch (apdu[0] & 0xF0) {
-        case kPduConfirmedRequest: DispatchConfirmedRequest(src, apdu, len); break;
-        case kPduUnconfirmedRequest: DispatchUnconfirmedRequest(src, apdu, len); break;
-        case kPduSimpleAck: DispatchSimpleAck(src, apdu, len); break;
-        case kPduComplexAck: DispatchComplexAck(src, apdu, len); break;
-        case kPduError: DispatchError(src, apdu, len); break;
-        case kPduReject: DispatchReject(src, apdu, len); break;
-        case kPduAbort: DispatchAbort(src, apdu, len); break;
+        case kPduConfirmedRequest: DispatchConfirmedRequest(context, src, apdu, len); break;
+        case kPduUnconfirmedRequest: DispatchUnconfirmedRequest(context, src, apdu, len); break;
+        case kPduSimpleAck: DispatchSimpleAck(context, src, apdu, len); break;
+        case kPduComplexAck: DispatchComplexAck(context, src, apdu, len); break;
+        case kPduError: DispatchError(context, src, apdu, len); break;
+        case kPduReject: DispatchReject(context, src, apdu, len); break;
+        case kPduAbort: DispatchAbort(context, src, apdu, len); break;
         default: break;  // Segment-ACK and unknown types
     }
 }
 
-void ProcessReceivedPdu(const BacAddress& src, const uint8_t* pdu, size_t len) {
+void ProcessReceivedPdu(void* context, const BacAddress& src, const uint8_t* pdu, size_t len) {
     if (pdu == nullptr || len == 0 || pdu[0] != 1) return;
     BacAddress dest;
     BacAddress source = src;  // a routed source gains its SNET and SADR
@@ -175,10 +177,10 @@ void ProcessReceivedPdu(const BacAddress& src, const uint8_t* pdu, size_t len) {
     // This node routes nothing and ignores confirmed requests sent as broadcasts.
     bool for_us = dest.net == 0 ||
                   (dest.net == kGlobalBroadcastNet && apdu_len > 0 && (apdu[0] & 0xF0) != kPduConfirmedRequest);
-    if (for_us) ApduDispatch(source, apdu, apdu_len);
+    if (for_us) ApduDispatch(context, source, apdu, apdu_len);
 }
 
-void UnrecognizedServiceHandler(const uint8_t*, size_t, const BacAddress& src, const ConfirmedRequestHeader& header) {
+void UnrecognizedServiceHandler(void*, const uint8_t*, size_t, const BacAddress& src, const ConfirmedRequestHeader& header) {
     uint8_t pdu[kMaxNpduHeader + 3];
     NpduInfo info;  // no reply expected, normal priority
     size_t n = EncodeNpdu(pdu, sizeof pdu, &src, nullptr, info);

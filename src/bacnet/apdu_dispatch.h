@@ -26,19 +26,21 @@ constexpr uint8_t kRejectUnrecognizedService = 9;
 
 // One NPDU as received from `src`: checks the protocol version, decodes the
 // header and dispatches the APDU when it is meant for this node (local
-// network, or a global broadcast that is not a confirmed request).
-void ProcessReceivedPdu(const BacAddress& src, const uint8_t* pdu, size_t len);
+// network, or a global broadcast that is not a confirmed request). `context`
+// goes to the handler as it is.
+void ProcessReceivedPdu(void* context, const BacAddress& src, const uint8_t* pdu, size_t len);
 
 // Hands one APDU to its handler by PDU type and service choice. An ACK of a
 // known service, an Error, a Reject or an Abort frees its invoke ID after the
 // handler has returned. Never reads past `len` octets: a truncated APDU, or an
 // Error whose class and code are not two application Enumerated values, is
 // dropped.
-void ApduDispatch(const BacAddress& src, const uint8_t* apdu, size_t len);
+void ApduDispatch(void* context, const BacAddress& src, const uint8_t* apdu, size_t len);
 
 // Answers a confirmed request to `src` with Reject, reason 9
-// (unrecognized-service). Shape of a confirmed service handler.
-void UnrecognizedServiceHandler(const uint8_t* service_data, size_t len, const BacAddress& src,
+// (unrecognized-service). Shape of a confirmed service handler; takes no
+// context.
+void UnrecognizedServiceHandler(void* context, const uint8_t* service_data, size_t len, const BacAddress& src,
                                 const ConfirmedRequestHeader& header);
 
 }  // namespace tw::bacnet

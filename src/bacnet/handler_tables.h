@@ -31,16 +31,20 @@ struct ComplexAckHeader {
     uint8_t proposed_window_size = 0;  // only when segmented
 };
 
-// Handler shapes. Service data run to the end of the APDU.
-using ConfirmedServiceFn = void (*)(const uint8_t* service_data, size_t len, const BacAddress& src,
+// Handler shapes. Service data run to the end of the APDU. `context` is what
+// the caller of ProcessReceivedPdu passed, untouched (as lwIP hands its
+// callbacks their `arg`): the client passes the command that waits, the
+// simulator its own state; each handler says which type it expects.
+using ConfirmedServiceFn = void (*)(void* context, const uint8_t* service_data, size_t len, const BacAddress& src,
                                     const ConfirmedRequestHeader& header);
-using UnconfirmedServiceFn = void (*)(const uint8_t* service_data, size_t len, const BacAddress& src);
-using SimpleAckFn = void (*)(const BacAddress& src, uint8_t invoke_id);
-using ComplexAckFn = void (*)(const uint8_t* service_data, size_t len, const BacAddress& src,
+using UnconfirmedServiceFn = void (*)(void* context, const uint8_t* service_data, size_t len, const BacAddress& src);
+using SimpleAckFn = void (*)(void* context, const BacAddress& src, uint8_t invoke_id);
+using ComplexAckFn = void (*)(void* context, const uint8_t* service_data, size_t len, const BacAddress& src,
                               const ComplexAckHeader& header);
-using ErrorFn = void (*)(const BacAddress& src, uint8_t invoke_id, uint32_t error_class, uint32_t error_code);
-using RejectFn = void (*)(const BacAddress& src, uint8_t invoke_id, uint8_t reason);
-using AbortFn = void (*)(const BacAddress& src, uint8_t invoke_id, uint8_t reason, bool sent_by_server);
+using ErrorFn = void (*)(void* context, const BacAddress& src, uint8_t invoke_id, uint32_t error_class,
+                         uint32_t error_code);
+using RejectFn = void (*)(void* context, const BacAddress& src, uint8_t invoke_id, uint8_t reason);
+using AbortFn = void (*)(void* context, const BacAddress& src, uint8_t invoke_id, uint8_t reason, bool sent_by_server);
 
 // A service answers either with a SimpleACK or with a ComplexACK; the
 // dispatcher calls the member that matches the service.

@@ -65,7 +65,7 @@ void BumpDatabaseRevision();
 
 // ReadProperty service handler (confirmed service 12): answers the source with
 // a ComplexACK, Error, Reject or Abort.
-void HandleReadPropertyRequest(const uint8_t* data, size_t len, const BacAddress& src,
+void HandleReadPropertyRequest(void* context, const uint8_t* data, size_t len, const BacAddress& src,
                                const ConfirmedRequestHeader& header);
 
 }  // namespace tw::bacnet

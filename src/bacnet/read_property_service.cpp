@@ -32,7 +32,7 @@ uint8_t AbortReasonFor(uint32_t error_code) {
     }
 }
 
-void HandleReadPropertyRequest(const uint8_t* data, size_t len, const BacAddress& src,
+void HandleReadPropertyRequest(void*, const uint8_t* data, size_t len, const BacAddress& src,
                                const ConfirmedRequestHeader& header) {
     // The answer is built and handed to the datalink within this call.
     uint8_t pdu[kMaxPdu];

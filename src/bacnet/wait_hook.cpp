@@ -5,8 +5,9 @@
 
 namespace tw::bacnet {
 
-void SetWaitHook(WaitHook hook) {
+void SetWaitHook(WaitHook hook, void* context) {
     g_stack.wait_hook.hook = hook;
+    g_stack.wait_hook.context = context;
     g_stack.wait_hook.last_run_ms = 0;
 }
 
@@ -18,7 +19,7 @@ bool RunWaitHook() {
     const uint64_t now = NowMs();
     if (w.last_run_ms != 0 && now - w.last_run_ms < kWaitHookIntervalMs) return false;
     w.running = true;
-    const bool end_wait = w.hook();
+    const bool end_wait = w.hook(w.context);
     w.running = false;
     w.last_run_ms = NowMs();
     return end_wait;

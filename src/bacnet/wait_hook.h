@@ -11,16 +11,18 @@ namespace tw::bacnet {
 constexpr uint32_t kWaitHookIntervalMs = 25;
 
 // Returns true when the wait it interrupts should end now (a stop was
-// asked for); the wait then returns as if nothing had arrived.
-using WaitHook = bool (*)();
+// asked for); the wait then returns as if nothing had arrived. `context` is
+// the one given with the hook.
+using WaitHook = bool (*)(void* context);
 
 struct WaitHookState {
     WaitHook hook = nullptr;
+    void* context = nullptr;
     uint64_t last_run_ms = 0;  // 0: not run since it was set
     bool running = false;      // a wait inside the hook does not call it again
 };
 
-void SetWaitHook(WaitHook hook);
+void SetWaitHook(WaitHook hook, void* context = nullptr);
 bool HasWaitHook();
 
 // Calls the hook when kWaitHookIntervalMs have passed since it last ran

@@ -1,13 +1,14 @@
 // `tarnwick`: the configuration utility's command-line front end.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "app/command.h"
 #include "app/file_command_handlers.h"
 #include "cli/cli_options.h"
 #include "cli/console_platform.h"
 #include "cli/headless_view.h"
 #include "cli/network_commands.h"
-#include "command/command_state.h"
 
 namespace {
 
@@ -22,11 +23,12 @@ int RunFileCommand(tw::app::FileCommand command, const tw::cli::CliOptions& o) {
     // A stop while Make HEX writes leaves the previous image, not a piece.
     tw::cli::InstallStopHandlers();
     tw::cli::HeadlessView view;
-    bool ok = tw::app::RunFileCommandHandler(command, o.file, o.device, view);
+    auto cmd = std::make_unique<tw::app::Command>();
+    bool ok = tw::app::RunFileCommandHandler(*cmd, command, o.file, o.device, view);
     // The dialog shows only its success text; a warning that the run left is
     // worth a line on standard error.
-    if (ok && strstr(tw::command::g.StatusMessage, ": Warning - ") != nullptr) {
-        fprintf(stderr, "%s\n", tw::command::g.StatusMessage);
+    if (ok && strstr(cmd->StatusMessage, ": Warning - ") != nullptr) {
+        fprintf(stderr, "%s\n", cmd->StatusMessage);
     }
     return Finish(view, ok);
 }

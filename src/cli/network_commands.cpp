@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "app/command.h"
 #include "app/command_driver.h"
 #include "app/device_binding.h"
 #include "app/device_discovery.h"
@@ -51,20 +53,20 @@ std::string AddressText(const bacnet::BacAddress& a) {
     return text;
 }
 
-int RunFind(HeadlessView& view) {
-    app::FindDevices(view);
+int RunFind(app::Command& cmd, HeadlessView& view) {
+    app::FindDevices(cmd, view);
     if (command::stop_requested) return Status(command::kStoppedText, false);
     for (const std::string& entry : view.devices()) {
         bacnet::BacAddress address;
         uint32_t instance = static_cast<uint32_t>(strtoul(entry.c_str(), nullptr, 10));
-        app::FoundDeviceAddress(instance, &address);
+        app::FoundDeviceAddress(cmd, instance, &address);
         printf("%s\t%s\n", entry.c_str(), AddressText(address).c_str());
     }
     return Status("Found " + std::to_string(view.DeviceCount()) + " device(s)", true);
 }
 
-int RunInfo(HeadlessView& view, uint32_t device) {
-    app::GetDeviceInfo(view, device);
+int RunInfo(app::Command& cmd, HeadlessView& view, uint32_t device) {
+    app::GetDeviceInfo(cmd, view, device);
     std::string box = view.DeviceInfo();
     size_t start = 0;
     while (!box.empty() && start <= box.size()) {
@@ -77,21 +79,21 @@ int RunInfo(HeadlessView& view, uint32_t device) {
     return Status(view.status(), view.status() == "Device read ok");
 }
 
-int RunFileTransfer(HeadlessView& view, const CliOptions& o) {
+int RunFileTransfer(app::Command& cmd, HeadlessView& view, const CliOptions& o) {
     const app::FileCommand command =
         o.command == CliCommand::kGet ? app::FileCommand::kGetConfig : app::FileCommand::kSetConfig;
     // The files first: an output folder that cannot be written, or a file
     // with an error, ends the command before anything is sent.
-    if (!app::PrepareFileCommandHandler(command, o.file, view)) return Status(view.status(), false);
-    if (!app::BindDeviceForCommand(o.device, o.address.c_str(), app::kBindWaitMs)) {
-        app::AbandonFileCommand();
+    if (!app::PrepareFileCommandHandler(cmd, command, o.file, view)) return Status(view.status(), false);
+    if (!app::BindDeviceForCommand(cmd, o.device, o.address.c_str(), app::kBindWaitMs)) {
+        app::AbandonFileCommand(cmd);
         if (command::stop_requested) return Status(command::kStoppedText, false);
         return Status("Error: Device " + std::to_string(o.device) + " not found", false);
     }
     TerminalProgress progress;
-    app::SetProgressSink(&progress);
-    bool ok = app::RunPreparedFileCommandHandler(command, o.device, view);
-    app::SetProgressSink(nullptr);
+    app::SetProgressSink(cmd, &progress);
+    bool ok = app::RunPreparedFileCommandHandler(cmd, command, o.device, view);
+    app::SetProgressSink(cmd, nullptr);
     progress.End();  // the status must not run into the progress text
     if (!view.partial_write().empty()) fprintf(stderr, "%s\n", view.partial_write().c_str());
     return Status(view.status(), ok);
@@ -113,22 +115,24 @@ int RunNetworkCommand(const CliOptions& o) {
     if (!sockets.started()) return Status("Windows sockets initialization failed.", false);
 
     HeadlessView view;
+    // The one command of this run (about 55 KB: not on the stack).
+    auto cmd = std::make_unique<app::Command>();
     if (!app::StartStack(view)) return Status("Error: Unable to start the BACnet/IP datalink", false);
 
-    if (o.command == CliCommand::kFind) return RunFind(view);
-    if (o.command == CliCommand::kGet || o.command == CliCommand::kSet) return RunFileTransfer(view, o);
+    if (o.command == CliCommand::kFind) return RunFind(*cmd, view);
+    if (o.command == CliCommand::kGet || o.command == CliCommand::kSet) return RunFileTransfer(*cmd, view, o);
 
-    if (!app::BindDeviceForCommand(o.device, o.address.c_str(), app::kBindWaitMs)) {
+    if (!app::BindDeviceForCommand(*cmd, o.device, o.address.c_str(), app::kBindWaitMs)) {
         if (command::stop_requested) return Status(command::kStoppedText, false);
         return Status("Error: Device " + std::to_string(o.device) + " not found", false);
     }
 
     switch (o.command) {
         case CliCommand::kInfo:
-            return RunInfo(view, o.device);
+            return RunInfo(*cmd, view, o.device);
         case CliCommand::kTime:
-            if (!app::SetDeviceTime(o.device)) {
-                if (command::g.CommandError) return Status(command::g.StatusMessage, false);
+            if (!app::SetDeviceTime(*cmd, o.device)) {
+                if (cmd->CommandError) return Status(cmd->StatusMessage, false);
                 return Status("Error: Device " + std::to_string(o.device) + " not found", false);
             }
             return Status("Time sent to device " + std::to_string(o.device), true);

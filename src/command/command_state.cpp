@@ -4,30 +4,27 @@
 
 namespace tw::command {
 
-CommandState g;
 std::atomic<bool> stop_requested{false};
 
-bool StopRequested() {
+bool StopRequested(CommandState& ctx) {
     if (!stop_requested) return false;
-    if (!g.CommandError) FailCommand("%s", kStoppedText);
+    if (!ctx.CommandError) FailCommand(ctx, "%s", kStoppedText);
     return true;
 }
 
-void ResetCommandState() { g = CommandState{}; }
-
-void SetStatus(const char* fmt, ...) {
+void SetStatus(CommandState& ctx, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(g.StatusMessage, sizeof g.StatusMessage, fmt, ap);
+    vsnprintf(ctx.StatusMessage, sizeof ctx.StatusMessage, fmt, ap);
     va_end(ap);
 }
 
-void FailCommand(const char* fmt, ...) {
+void FailCommand(CommandState& ctx, const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(g.StatusMessage, sizeof g.StatusMessage, fmt, ap);
+    vsnprintf(ctx.StatusMessage, sizeof ctx.StatusMessage, fmt, ap);
     va_end(ap);
-    g.CommandError = 1;
+    ctx.CommandError = 1;
 }
 
 }  // namespace tw::command

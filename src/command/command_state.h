@@ -1,5 +1,6 @@
-// State that every subsystem shares for one command, and that keeps its last
-// value between commands.
+// What one command carries through every layer: the base of the command
+// context that each layer extends (config::ConfigState, ...), passed by
+// reference to the code that reads or changes it.
 #pragma once
 
 #include <atomic>
@@ -8,6 +9,7 @@
 
 #include "bacnet/bac_address.h"
 #include "bacnet/limits.h"
+#include "command/loss_report.h"
 
 namespace tw::bacnet {
 struct ReadAccessSpec;
@@ -21,14 +23,21 @@ enum class Mode : int32_t { kRead = 0, kWrite = 1, kOffline = 2 };
 // The image a file command writes besides its text.
 enum class Image : int32_t { kNone = 0, kHex = 2 };
 
-// ControllerType codes.
-enum : int32_t {
+// Controller models by the codes that general blocks and images carry; a
+// block from a device may carry any other code as well.
+enum class ControllerModel : int32_t {
+    kNone = -1,  // no general section read yet
     kQtr5100 = 0,
     kQtr5100WM = 1,
     kQtr5100MM = 2,
     kQtr5100MB = 3,
     kQtr5100SPMM = 10,
 };
+using enum ControllerModel;
+
+// The model of a code as a block carries it, and back.
+constexpr ControllerModel ModelOf(int32_t code) { return static_cast<ControllerModel>(code); }
+constexpr int32_t CodeOf(ControllerModel model) { return static_cast<int32_t>(model); }
 
 constexpr size_t kStatusMessageSize = 1024;
 constexpr size_t kPathSize = 4096;
@@ -63,7 +72,7 @@ struct CommandState {
     Image ImageKind = Image::kNone;
     uint8_t CommandError = 0;
     char StatusMessage[kStatusMessageSize] = {};
-    int32_t ControllerType = -1;
+    ControllerModel ControllerType = kNone;
     int32_t TrendLogCount = 0;
     TargetDeviceInfo TargetDevice;
     FILE* ConfigTextFile = nullptr;
@@ -82,9 +91,10 @@ struct CommandState {
     AckMailboxState AckMailbox;
     uint16_t LastErrorClass = 0;
     uint16_t LastErrorCode = 0;
-};
 
-extern CommandState g;
+    // Values read from a device that the file cannot carry (loss_report.h).
+    LossReportState loss_report;
+};
 
 // Set from a signal handler (Ctrl-C, SIGTERM) or by a face's Stop; every wait
 // loop checks it, abandons its transaction and ends the command with
@@ -95,15 +105,12 @@ extern std::atomic<bool> stop_requested;
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
 constexpr const char* kStoppedText = "Error: Command stopped by the operator";
 // True once a stop was asked for; fails the command with kStoppedText.
-bool StopRequested();
-
-// Back to the state at program start (files are not closed).
-void ResetCommandState();
+bool StopRequested(CommandState& ctx);
 
 // Formats into StatusMessage, replacing what stood there.
-void SetStatus(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void SetStatus(CommandState& ctx, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Formats into StatusMessage and sets CommandError.
-void FailCommand(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void FailCommand(CommandState& ctx, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace tw::command

@@ -17,9 +17,9 @@ void FormatFailureReport(uint16_t error_class, uint16_t error_code, char* out, s
     snprintf(out, size, "Error: Received %s response %d:%d", word, error_class, error_code);
 }
 
-void ClearAckMailbox() {
-    bacnet::FreeReadAccessSpecs(g.AckMailbox.reply);
-    g.AckMailbox = AckMailboxState{};
+void ClearAckMailbox(CommandState& ctx) {
+    bacnet::FreeReadAccessSpecs(ctx.AckMailbox.reply);
+    ctx.AckMailbox = AckMailboxState{};
 }
 
 }  // namespace tw::command

@@ -2,18 +2,20 @@
 
 #include <cstdio>
 
+#include "command/command_state.h"
+
 namespace tw::command {
 
-LossReportState loss_report;
-
-void ResetLossReport() {
+void ResetLossReport(CommandState& ctx) {
+    LossReportState& loss_report = ctx.loss_report;
     loss_report.count = 0;
     loss_report.first[0] = '\0';
 }
 
-void SetLossHook(LossHook hook) { loss_report.hook = hook; }
+void SetLossHook(CommandState& ctx, LossHook hook) { ctx.loss_report.hook = hook; }
 
-void ReportLoss(const char* section, const char* key, const char* value, const char* read_back) {
+void ReportLoss(CommandState& ctx, const char* section, const char* key, const char* value, const char* read_back) {
+    LossReportState& loss_report = ctx.loss_report;
     char text[kLossTextSize];
     if (read_back != nullptr) {
         snprintf(text, sizeof text, "Warning: %s, %s: %s is not kept by the file (it reads back as %s)", section, key,

@@ -8,6 +8,8 @@
 
 namespace tw::command {
 
+struct CommandState;
+
 constexpr size_t kLossTextSize = 512;
 
 // Receives each warning's text (without a line end). Without a hook the
@@ -20,14 +22,12 @@ struct LossReportState {
     char first[kLossTextSize] = {};
 };
 
-extern LossReportState loss_report;
-
 // Start of a command: no warnings yet (the hook stays).
-void ResetLossReport();
-void SetLossHook(LossHook hook);
+void ResetLossReport(CommandState& ctx);
+void SetLossHook(CommandState& ctx, LossHook hook);
 
 // "Warning: SECTION, KEY: VALUE is not kept by the file", with "(it reads
 // back as READ_BACK)" when `read_back` is given.
-void ReportLoss(const char* section, const char* key, const char* value, const char* read_back);
+void ReportLoss(CommandState& ctx, const char* section, const char* key, const char* value, const char* read_back);
 
 }  // namespace tw::command

@@ -7,6 +7,7 @@
 #include "config/section_keys.h"
 #include "config/section_readers.h"
 #include "config/sensor_table.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 
@@ -44,27 +45,27 @@ const Keyword kDigitalObjectTypes[] = {
     {"DV", 5}, {"DIGITAL VALUE", 5}, {"BV", 5}, {"BINARY VALUE", 5},
 };
 
-int ReadSensorType(int32_t* sensor) {
-    if (ExpectKey("Sensor Type", kText, 0) != kKeyMatched) return 0;
-    if (LookupKeyword(reader.value, kSensorTypes, kSensorTypeCount, sensor)) return 1;
-    ReportError("Unrecognised Sensor Type. Must be one of:\n");
+bool ReadSensorType(ConfigState& ctx, int32_t* sensor) {
+    if (ExpectKey(ctx, "Sensor Type", kText, 0) != kKeyMatched) return false;
+    if (LookupKeyword(ctx.reader.value, kSensorTypes, kSensorTypeCount, sensor)) return true;
+    ReportError(ctx, "Unrecognised Sensor Type. Must be one of:\n");
     // The status line has no room for the list; the console gets it.
     for (const char* line : kSensorTypeListLines) fputs(line, stdout);
     fflush(stdout);
-    return 0;
+    return false;
 }
 
 // Sensors that only work on a voltage input force that mode.
-void RequireVoltage(uint32_t* mode) {
+void RequireVoltage(ConfigState& ctx, uint32_t* mode) {
     if (*mode != kModeVoltage) {
-        ReportWarning("Input mode incorrect, changing to Voltage");
+        ReportWarning(ctx, "Input mode incorrect, changing to Voltage");
         *mode = kModeVoltage;
     }
 }
 
 // Turns the three numbers read into what the controller needs for the sensor.
 // The arithmetic runs in double and each result is rounded once to single.
-void ApplySensorCoefficients(AnalogInputConfig* ai) {
+void ApplySensorCoefficients(ConfigState& ctx, AnalogInputConfig* ai) {
     float* c = ai->coefficient;
     int32_t sensor = ai->sensor_type;
     if (sensor >= 0 && static_cast<size_t>(sensor) < kSensorTableRows) {
@@ -78,27 +79,27 @@ void ApplySensorCoefficients(AnalogInputConfig* ai) {
     c[2] = 0.0f;
     switch (sensor) {
         case kSensorEVane:
-            RequireVoltage(&ai->input_mode);
+            RequireVoltage(ctx, &ai->input_mode);
             break;
         case kSensorEmuRadiance:
             c[0] = 250.0f;
             c[1] = 0.0f;
-            RequireVoltage(&ai->input_mode);
+            RequireVoltage(ctx, &ai->input_mode);
             break;
         case kSensorEmuTemperature:
             c[0] = 30.0f;
             c[1] = -20.0f;
-            RequireVoltage(&ai->input_mode);
+            RequireVoltage(ctx, &ai->input_mode);
             break;
         case kSensorH970_5V:
             c[0] = static_cast<float>(r / 5.0);
             c[1] = 0.0f;
-            RequireVoltage(&ai->input_mode);
+            RequireVoltage(ctx, &ai->input_mode);
             break;
         case kSensorH970_10V:
             c[0] = static_cast<float>(r / 10.0);
             c[1] = 0.0f;
-            RequireVoltage(&ai->input_mode);
+            RequireVoltage(ctx, &ai->input_mode);
             break;
         case kSensorH970mA:
             c[0] = static_cast<float>(r * 0.0625);
@@ -109,7 +110,7 @@ void ApplySensorCoefficients(AnalogInputConfig* ai) {
             c[0] = static_cast<float>((r * 2.0) * 0.0625);
             c[1] = static_cast<float>(-r - r * 0.5);
             if (ai->input_mode != kMode4To20mA) {
-                ReportWarning("Input mode incorrect, changing to 4-20mA");
+                ReportWarning(ctx, "Input mode incorrect, changing to 4-20mA");
                 ai->input_mode = kMode4To20mA;
             }
             break;
@@ -119,72 +120,72 @@ void ApplySensorCoefficients(AnalogInputConfig* ai) {
 }
 
 // Sensor Type to Filter Time of an analog mode.
-int ReadAnalogMeasurement(AnalogInputConfig* ai) {
-    if (!ReadSensorType(&ai->sensor_type)) return 0;
+bool ReadAnalogMeasurement(ConfigState& ctx, AnalogInputConfig* ai) {
+    if (!ReadSensorType(ctx, &ai->sensor_type)) return false;
 
-    if (ExpectKey("Coefficient", kList, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "Coefficient", kList, 0) != kKeyMatched) return false;
     float* c = ai->coefficient;
-    if (sscanf(reader.value, " %f , %f , %f", &c[0], &c[1], &c[2]) != 3) {
-        return ReportError("Bad Coefficients, expecting 3 comma seperated numbers\n");
+    if (sscanf(ctx.reader.value, " %f , %f , %f", &c[0], &c[1], &c[2]) != 3) {
+        return ReportError(ctx, "Bad Coefficients, expecting 3 comma seperated numbers\n");
     }
-    ApplySensorCoefficients(ai);
+    ApplySensorCoefficients(ctx, ai);
 
-    if (!ReadUnits(&ai->units)) return 0;
+    if (!ReadUnits(ctx, &ai->units)) return false;
 
     int64_t filter = 0;
-    if (ExpectNumber("Filter Time", &filter) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Filter Time", &filter) != kKeyMatched) return false;
     ai->filter_time = static_cast<uint32_t>(filter);
-    return 1;
+    return true;
 }
 
 // Lower Limit to Polarity of the digital mode.
-int ReadDigitalMeasurement(AnalogInputConfig* ai) {
+bool ReadDigitalMeasurement(ConfigState& ctx, AnalogInputConfig* ai) {
     ai->sensor_type = 0;
     ai->units = kNoUnits;
     int64_t limit = 0;
-    if (ExpectNumber("Lower Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Lower Limit", &limit) != kKeyMatched) return false;
     ai->filter_time = static_cast<uint32_t>(limit);  // the field doubles as the lower limit
-    if (ExpectNumber("Upper Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Upper Limit", &limit) != kKeyMatched) return false;
     ai->upper_limit = static_cast<uint32_t>(limit);
-    return ReadPolarity(&ai->polarity);
+    return ReadPolarity(ctx, &ai->polarity);
 }
 
-int ReadObjectType(AnalogInputConfig* ai) {
+bool ReadObjectType(ConfigState& ctx, AnalogInputConfig* ai) {
     int32_t code = 0;
-    int ok = ai->input_mode == kModeDigital
-                 ? ExpectKeyword("Object Type", kDigitalObjectTypes,
-                                 "For digital mode, Object Type must be one of: DI, BI, DV, BV, DIGITAL INPUT, "
-                                 "BINARY INPUT, DIGITAL VALUE or BINARY VALUE",
-                                 &code)
-                 : ExpectKeyword("Object Type", kAnalogObjectTypes,
-                                 "For analog mode, Object Type must be one of: AI, ANALOG INPUT, AV or ANALOG VALUE",
-                                 &code);
-    if (!ok) return 0;
+    int ok =
+        ai->input_mode == kModeDigital
+            ? ExpectKeyword(ctx, "Object Type", kDigitalObjectTypes,
+                            "For digital mode, Object Type must be one of: DI, BI, DV, BV, DIGITAL INPUT, "
+                            "BINARY INPUT, DIGITAL VALUE or BINARY VALUE",
+                            &code)
+            : ExpectKeyword(ctx, "Object Type", kAnalogObjectTypes,
+                            "For analog mode, Object Type must be one of: AI, ANALOG INPUT, AV or ANALOG VALUE", &code);
+    if (!ok) return false;
     ai->object_type = static_cast<uint32_t>(code);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-const AnalogInputConfig* ReadAnalogInput(uint8_t index) {
-    AnalogInputConfig* ai = &sections.analog_input;
+const AnalogInputConfig* ReadAnalogInput(ConfigState& ctx, uint8_t index) {
+    AnalogInputConfig* ai = &ctx.sections.analog_input;
     *ai = AnalogInputConfig{};
 
-    if (!ExpectHeader("Analog Input", index)) return nullptr;
+    if (!ExpectHeader(ctx, "Analog Input", index)) return nullptr;
 
     int32_t mode = 0;
-    if (!ExpectKeyword("Input Mode", kInputModes,
-                       "Input Mode must be one of: CURRENT, 0-20MA, 4-20MA, VOLTAGE, RAW, SENSOR, RESISTANCE or DIGITAL",
-                       &mode)) {
+    if (!ExpectKeyword(
+            ctx, "Input Mode", kInputModes,
+            "Input Mode must be one of: CURRENT, 0-20MA, 4-20MA, VOLTAGE, RAW, SENSOR, RESISTANCE or DIGITAL", &mode)) {
         return nullptr;
     }
     ai->input_mode = static_cast<uint32_t>(mode);
 
-    int ok = ai->input_mode == kModeDigital ? ReadDigitalMeasurement(ai) : ReadAnalogMeasurement(ai);
+    int ok = ai->input_mode == kModeDigital ? ReadDigitalMeasurement(ctx, ai) : ReadAnalogMeasurement(ctx, ai);
     if (!ok) return nullptr;
 
-    if (!ReadObjectType(ai)) return nullptr;
-    if (!ReadCommonPointKeys(&ai->object_id, ai->name, ai->description, ai->device_type)) return nullptr;
+    if (!ReadObjectType(ctx, ai)) return nullptr;
+    if (!ReadCommonPointKeys(ctx, &ai->object_id, ai->name, ai->description, ai->device_type)) return nullptr;
     return ai;
 }
 

@@ -4,6 +4,7 @@
 #include "config/reader.h"
 #include "config/section_keys.h"
 #include "config/section_readers.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 
@@ -23,51 +24,51 @@ const Keyword kDigitalObjectTypes[] = {
     {"DV", 5}, {"DIGITAL VALUE", 5}, {"BV", 5}, {"BINARY VALUE", 5},
 };
 
-int ReadDigitalSignal(AnalogOutputConfig* ao) {
+bool ReadDigitalSignal(ConfigState& ctx, AnalogOutputConfig* ao) {
     int64_t limit = 0;
-    if (ExpectNumber("Lower Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Lower Limit", &limit) != kKeyMatched) return false;
     ao->lower_limit = static_cast<uint32_t>(limit);
-    if (ExpectNumber("Upper Limit", &limit) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Upper Limit", &limit) != kKeyMatched) return false;
     ao->upper_limit = static_cast<uint32_t>(limit);
-    return ReadPolarity(&ao->polarity);
+    return ReadPolarity(ctx, &ao->polarity);
 }
 
-int ReadObjectType(AnalogOutputConfig* ao) {
+bool ReadObjectType(ConfigState& ctx, AnalogOutputConfig* ao) {
     int32_t code = 0;
-    int ok = ao->output_mode == kModeDigital
-                 ? ExpectKeyword("Object Type", kDigitalObjectTypes,
-                                 "Digital mode, Object Type must be one of: DO, BO, DV, BV, DIGITAL OUTPUT, "
-                                 "BINARY OUTPUT, DIGITAL VALUE or BINARY VALUE",
-                                 &code)
-                 : ExpectKeyword("Object Type", kAnalogObjectTypes,
-                                 "Analog mode, Object Type must be one of: AO, AV, ANALOG OUTPUT or ANALOG VALUE",
-                                 &code);
-    if (!ok) return 0;
+    int ok =
+        ao->output_mode == kModeDigital
+            ? ExpectKeyword(ctx, "Object Type", kDigitalObjectTypes,
+                            "Digital mode, Object Type must be one of: DO, BO, DV, BV, DIGITAL OUTPUT, "
+                            "BINARY OUTPUT, DIGITAL VALUE or BINARY VALUE",
+                            &code)
+            : ExpectKeyword(ctx, "Object Type", kAnalogObjectTypes,
+                            "Analog mode, Object Type must be one of: AO, AV, ANALOG OUTPUT or ANALOG VALUE", &code);
+    if (!ok) return false;
     ao->object_type = static_cast<uint32_t>(code);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-const AnalogOutputConfig* ReadAnalogOutput(uint8_t index) {
-    AnalogOutputConfig* ao = &sections.analog_output;
+const AnalogOutputConfig* ReadAnalogOutput(ConfigState& ctx, uint8_t index) {
+    AnalogOutputConfig* ao = &ctx.sections.analog_output;
     *ao = AnalogOutputConfig{};
 
-    if (!ExpectHeader("Analog Output", index)) return nullptr;
+    if (!ExpectHeader(ctx, "Analog Output", index)) return nullptr;
 
     int32_t mode = 0;
     // The controller's own wording says Input Mode here.
-    if (!ExpectKeyword("Output Mode", kOutputModes, "Input Mode must be one of: NORMAL, ANALOG, BINARY or DIGITAL",
+    if (!ExpectKeyword(ctx, "Output Mode", kOutputModes, "Input Mode must be one of: NORMAL, ANALOG, BINARY or DIGITAL",
                        &mode)) {
         return nullptr;
     }
     ao->output_mode = static_cast<uint8_t>(mode);
 
-    int ok = ao->output_mode == kModeDigital ? ReadDigitalSignal(ao) : ReadUnits(&ao->units);
+    int ok = ao->output_mode == kModeDigital ? ReadDigitalSignal(ctx, ao) : ReadUnits(ctx, &ao->units);
     if (!ok) return nullptr;
 
-    if (!ReadObjectType(ao)) return nullptr;
-    if (!ReadCommonPointKeys(&ao->object_id, ao->name, ao->description, ao->device_type)) return nullptr;
+    if (!ReadObjectType(ctx, ao)) return nullptr;
+    if (!ReadCommonPointKeys(ctx, &ao->object_id, ao->name, ao->description, ao->device_type)) return nullptr;
     return ao;
 }
 

@@ -2,6 +2,7 @@
 // fields in block order. Used by EncodeBlock only.
 #pragma once
 
+#include "command/command_state.h"
 #include "config/block_writer.h"
 #include "config/records.h"
 
@@ -36,7 +37,7 @@ void PutDigitalInputBody(BlockWriter* w, const DigitalInputConfig& r);
 void PutAnalogOutputBody(BlockWriter* w, const AnalogOutputConfig& r);
 void PutDigitalOutputBody(BlockWriter* w, const DigitalOutputConfig& r);
 // The tail follows the controller type of the configuration being encoded.
-void PutMeterBody(BlockWriter* w, const MeterConfig& r, int32_t controller_type);
+void PutMeterBody(BlockWriter* w, const MeterConfig& r, command::ControllerModel controller_type);
 void PutModbusPointBody(BlockWriter* w, const ModbusPointConfig& r);
 
 }  // namespace tw::config

@@ -7,8 +7,9 @@
 
 namespace tw::config {
 
-size_t EncodeBlock(int block_type, uint32_t index, const void* record, uint8_t* out, size_t capacity) {
-    const int32_t controller_type = command::g.ControllerType;
+size_t EncodeBlock(command::CommandState& ctx, BlockType block_type, uint32_t index, const void* record, uint8_t* out,
+                   size_t capacity) {
+    const command::ControllerModel controller_type = ctx.ControllerType;
     if (record == nullptr || out == nullptr) return 0;
     if (static_cast<int64_t>(index) > HighestBlockIndex(controller_type, block_type)) return 0;
 

@@ -5,7 +5,7 @@
 
 namespace tw::config {
 
-int NextBlockType(int32_t controller_type, int block_type) {
+BlockType NextBlockType(command::ControllerModel controller_type, BlockType block_type) {
     // An unknown model follows the Modbus models' sequence.
     const ControllerModelInfo* m = FindControllerModel(controller_type);
     if (m == nullptr) m = FindControllerModel(command::kQtr5100MM);
@@ -15,7 +15,7 @@ int NextBlockType(int32_t controller_type, int block_type) {
     return kBlockEnd;
 }
 
-int32_t LastBlockIndex(int32_t controller_type, int block_type) {
+int32_t LastBlockIndex(command::ControllerModel controller_type, BlockType block_type) {
     int32_t last = HighestBlockIndex(controller_type, block_type);
     return last < 0 ? 0 : last;
 }

@@ -4,7 +4,7 @@
 
 namespace tw::config {
 
-const ControllerModelInfo* FindControllerModel(int32_t code) {
+const ControllerModelInfo* FindControllerModel(command::ControllerModel code) {
     for (const ControllerModelInfo& m : kControllerModels) {
         if (m.code == code) return &m;
     }
@@ -19,12 +19,12 @@ const ControllerModelInfo* FindControllerModelByName(const char* name) {
     return nullptr;
 }
 
-const char* ControllerModelName(int32_t code) {
+const char* ControllerModelName(command::ControllerModel code) {
     const ControllerModelInfo* m = FindControllerModel(code);
     return m != nullptr ? m->name : nullptr;
 }
 
-int32_t HighestBlockIndex(int32_t code, int block_type) {
+int32_t HighestBlockIndex(command::ControllerModel code, BlockType block_type) {
     switch (block_type) {
         case kBlockGeneral:
             return 0;

@@ -12,10 +12,10 @@
 namespace tw::config {
 
 struct ControllerModelInfo {
-    int32_t code;
+    command::ControllerModel code;
     const char* name;
     uint8_t block_count;
-    uint8_t blocks[6];
+    BlockType blocks[6];
     // Highest meter index a meter block may carry (8 wireless or 63 wired
     // meters); models without meters accept the wired limit.
     int32_t meter_last_index;
@@ -23,7 +23,7 @@ struct ControllerModelInfo {
 
 inline constexpr ControllerModelInfo kControllerModels[] = {
     {command::kQtr5100, "QTR-5100", 5,
-     {kBlockGeneral, kBlockAnalogInput, kBlockDigitalInput, kBlockAnalogOutput, kBlockDigitalOutput, 0}, 62},
+     {kBlockGeneral, kBlockAnalogInput, kBlockDigitalInput, kBlockAnalogOutput, kBlockDigitalOutput, kBlockEnd}, 62},
     {command::kQtr5100WM, "QTR-5100WM", 6,
      {kBlockGeneral, kBlockAnalogInput, kBlockDigitalInput, kBlockAnalogOutput, kBlockDigitalOutput, kBlockMeter}, 7},
     {command::kQtr5100MM, "QTR-5100MM", 6,
@@ -41,16 +41,16 @@ inline constexpr ControllerModelInfo kControllerModels[] = {
 inline constexpr size_t kControllerModelCount = sizeof kControllerModels / sizeof kControllerModels[0];
 
 // The model of a code, or nullptr for an unknown one.
-const ControllerModelInfo* FindControllerModel(int32_t code);
+const ControllerModelInfo* FindControllerModel(command::ControllerModel code);
 
 // The model of a name (case-insensitive), or nullptr.
 const ControllerModelInfo* FindControllerModelByName(const char* name);
 
 // The model's name ("QTR-5100MM"), or nullptr for an unknown code.
-const char* ControllerModelName(int32_t code);
+const char* ControllerModelName(command::ControllerModel code);
 
 // Highest index of a block type for a model, whatever the model's sequence:
 // -1 for a type with no blocks. An unknown model takes the wired limits.
-int32_t HighestBlockIndex(int32_t code, int block_type);
+int32_t HighestBlockIndex(command::ControllerModel code, BlockType block_type);
 
 }  // namespace tw::config

@@ -6,6 +6,7 @@
 #include "config/reader.h"
 #include "config/section_keys.h"
 #include "config/section_readers.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 
@@ -30,28 +31,28 @@ const Keyword kBinaryObjectTypes[] = {
 
 constexpr size_t kMaskDigits = 8;
 
-int ReadObjectType(DigitalOutputConfig* dout) {
+bool ReadObjectType(ConfigState& ctx, DigitalOutputConfig* dout) {
     int32_t code = 0;
     // The built-in behaviours drive the output themselves, so BACnet may only
     // see it as a value object.
     int ok = dout->output_mode == kModeNormal
-                 ? ExpectKeyword("Object Type", kBinaryObjectTypes,
+                 ? ExpectKeyword(ctx, "Object Type", kBinaryObjectTypes,
                                  "Object Type must be one of: DO, BO, DV, BV, DIGITAL OUTPUT, BINARY OUTPUT, "
                                  "DIGITAL VALUE or BINARY VALUE",
                                  &code)
-                 : ExpectKeyword("Object Type", kValueObjectTypes,
+                 : ExpectKeyword(ctx, "Object Type", kValueObjectTypes,
                                  "In PASS THROUGH or RESET PULSE modes, Object Type must be one of: DV, BV, "
                                  "DIGITAL VALUE or BINARY VALUE",
                                  &code);
-    if (!ok) return 0;
+    if (!ok) return false;
     dout->object_type = static_cast<uint32_t>(code);
-    return 1;
+    return true;
 }
 
 // Input Mask: digital input 1 first, as bit 7.
-int ReadInputMask(uint16_t* mask) {
-    if (ExpectKey("Input Mask", kText, 0) != kKeyMatched) return 0;
-    const char* v = reader.value;
+bool ReadInputMask(ConfigState& ctx, uint16_t* mask) {
+    if (ExpectKey(ctx, "Input Mask", kText, 0) != kKeyMatched) return false;
+    const char* v = ctx.reader.value;
     bool ok = strlen(v) == kMaskDigits;
     uint16_t bits = 0;
     for (size_t i = 0; ok && i < kMaskDigits; ++i) {
@@ -60,55 +61,56 @@ int ReadInputMask(uint16_t* mask) {
     }
     if (!ok) {
         return ReportError(
+            ctx,
             "Input Mask must be an 8 digit number with 1s and 0s only.\n e.g. 11000000 means pass through digital "
             "inputs 1 and 2");
     }
     *mask = bits;
-    return 1;
+    return true;
 }
 
-int ReadModeWords(DigitalOutputConfig* dout) {
+bool ReadModeWords(ConfigState& ctx, DigitalOutputConfig* dout) {
     int64_t n = 0;
     switch (dout->output_mode) {
         case kModeResetPulse:
         case kModeSynchResetPulse:
-            if (!ExpectNumberInRange("Interval", 0, 65535, "Interval must be between 0 and 65535", &n)) return 0;
+            if (!ExpectNumberInRange(ctx, "Interval", 0, 65535, "Interval must be between 0 and 65535", &n)) return false;
             dout->mode_word1 = static_cast<uint16_t>(n);
-            if (!ExpectNumberInRange("Duration", 0, 65535, "Duration must be between 0 and 65535", &n)) return 0;
+            if (!ExpectNumberInRange(ctx, "Duration", 0, 65535, "Duration must be between 0 and 65535", &n)) return false;
             dout->mode_word2 = static_cast<uint16_t>(n);
-            return 1;
+            return true;
         case kModePassThrough:
-            if (!ReadInputMask(&dout->mode_word1)) return 0;
-            if (!ExpectNumberInRange("Minimum Width", 0, 65535, "Minimum Width must be between 0 and 65535", &n)) {
-                return 0;
+            if (!ReadInputMask(ctx, &dout->mode_word1)) return false;
+            if (!ExpectNumberInRange(ctx, "Minimum Width", 0, 65535, "Minimum Width must be between 0 and 65535", &n)) {
+                return false;
             }
             dout->mode_word2 = static_cast<uint16_t>(n);
-            return 1;
+            return true;
         default:
-            return 1;  // NORMAL: both words stay 0
+            return true;  // NORMAL: both words stay 0
     }
 }
 
 }  // namespace
 
-const DigitalOutputConfig* ReadDigitalOutput(uint8_t index) {
-    DigitalOutputConfig* dout = &sections.digital_output;
+const DigitalOutputConfig* ReadDigitalOutput(ConfigState& ctx, uint8_t index) {
+    DigitalOutputConfig* dout = &ctx.sections.digital_output;
     *dout = DigitalOutputConfig{};
 
-    if (!ExpectHeader("Digital Output", index)) return nullptr;
+    if (!ExpectHeader(ctx, "Digital Output", index)) return nullptr;
 
     int32_t mode = 0;
     // SYNCH RESET PULSE is accepted though the message does not name it.
-    if (!ExpectKeyword("Output Mode", kOutputModes,
+    if (!ExpectKeyword(ctx, "Output Mode", kOutputModes,
                        "Input Mode must be one of: NORMAL, DIGITAL, RESET PULSE or PASS THROUGH ", &mode)) {
         return nullptr;
     }
     dout->output_mode = static_cast<uint8_t>(mode);
 
-    if (!ReadPolarity(&dout->polarity)) return nullptr;
-    if (!ReadObjectType(dout)) return nullptr;
-    if (!ReadCommonPointKeys(&dout->object_id, dout->name, dout->description, dout->device_type)) return nullptr;
-    if (!ReadModeWords(dout)) return nullptr;
+    if (!ReadPolarity(ctx, &dout->polarity)) return nullptr;
+    if (!ReadObjectType(ctx, dout)) return nullptr;
+    if (!ReadCommonPointKeys(ctx, &dout->object_id, dout->name, dout->description, dout->device_type)) return nullptr;
+    if (!ReadModeWords(ctx, dout)) return nullptr;
     return dout;
 }
 

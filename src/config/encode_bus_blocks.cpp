@@ -4,7 +4,7 @@
 
 namespace tw::config {
 
-void PutMeterBody(BlockWriter* w, const MeterConfig& r, int32_t controller_type) {
+void PutMeterBody(BlockWriter* w, const MeterConfig& r, command::ControllerModel controller_type) {
     // The record holds at most kMaxVife bytes; a larger count cannot be told
     // truthfully, so the block is refused rather than cut.
     if (r.vife_count > kMaxVife) {

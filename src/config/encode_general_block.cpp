@@ -35,7 +35,7 @@ void PutGeneralBody(BlockWriter* w, const GeneralConfig& r) {
     PutUploadGroup(w, r.ftp1);
     PutUploadGroup(w, r.ftp2);
 
-    switch (r.controller_type) {
+    switch (command::ModelOf(r.controller_type)) {
         case command::kQtr5100MM:
         case command::kQtr5100SPMM:
             PutUnsigned(w, r.serial_port);
@@ -56,7 +56,7 @@ void PutGeneralBody(BlockWriter* w, const GeneralConfig& r) {
     PutUnsigned(w, r.time_synch_offset);
     PutUnsigned(w, r.time_flags);
 
-    if (r.controller_type == command::kQtr5100SPMM) {
+    if (command::ModelOf(r.controller_type) == command::kQtr5100SPMM) {
         PutServer(w, r.udp_server, r.udp_file, r.udp_port, r.udp_interval);
         PutServer(w, r.tcp_server, r.tcp_file, r.tcp_port, r.tcp_interval);
         PutServer(w, r.xml_server, r.xml_file, r.xml_port, r.xml_interval);

@@ -6,9 +6,12 @@
 #include <cstddef>
 
 #include "config/reader.h"
+#include "config/config_state.h"
 #include "config/section_keys.h"
 
 namespace tw::config {
+
+struct ConfigState;
 
 // Upload group numbers: the first group opens with `FTP`, the second with
 // the optional `FTP2`.
@@ -16,19 +19,20 @@ enum : int { kFirstUploadGroup = 1, kSecondUploadGroup = 2 };
 
 // Reads one upload group. Failure shows only in CommandError (the caller
 // checks it after the call); a failed or disabled group stays all zeros.
-void ReadUploadGroup(int group);
+void ReadUploadGroup(ConfigState& ctx, int group);
 
-// `UTC Offset` (optional) to `Schedule Time`. Returns 1, or 0 on failure.
-int ReadTimeKeys();
+// `UTC Offset` (optional) to `Schedule Time`. True, or false on failure.
+bool ReadTimeKeys(ConfigState& ctx);
 
-// The UDP, TCP and XML server keys. Returns 1, or 0 on failure.
-int ReadServerKeys();
+// The UDP, TCP and XML server keys. True, or false on failure.
+bool ReadServerKeys(ConfigState& ctx);
 
 // A text key whose value may have at most `limit` characters; it is copied
-// into `dst` (limit + 1 bytes), else the length error for `field`. 1 or 0.
-inline int ExpectLimitedText(const char* key, ValueKind kind, char* dst, size_t limit, const char* field) {
-    if (ExpectKey(key, kind, 0) != kKeyMatched) return 0;
-    return CopyChecked(dst, limit, reader.value, field);
+// into `dst` (limit + 1 bytes), else the length error for `field`. True on success.
+inline bool ExpectLimitedText(ConfigState& ctx, const char* key, ValueKind kind, char* dst, size_t limit,
+                             const char* field) {
+    if (ExpectKey(ctx, key, kind, 0) != kKeyMatched) return false;
+    return CopyChecked(ctx, dst, limit, ctx.reader.value, field);
 }
 
 }  // namespace tw::config

@@ -9,11 +9,14 @@
 #include "config/records.h"
 #include "config/section_readers.h"
 #include "config/trend_log_sizes.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 namespace {
 
-constexpr Keyword ModelKeyword(size_t i) { return {kControllerModels[i].name, kControllerModels[i].code}; }
+constexpr Keyword ModelKeyword(size_t i) {
+    return {kControllerModels[i].name, command::CodeOf(kControllerModels[i].code)};
+}
 constexpr Keyword kControllerTypes[] = {ModelKeyword(0), ModelKeyword(1), ModelKeyword(2), ModelKeyword(3),
                                         ModelKeyword(4)};
 static_assert(sizeof kControllerTypes / sizeof kControllerTypes[0] == kControllerModelCount);
@@ -42,91 +45,93 @@ const char* const kTrendLogsMessages[kTrendLogGroupRows] = {
     "If Trend Log Groups is 4, Trend Logs must be one of: 12, 28, 36 or 60",
 };
 
-int ReadTrendLogLayout(GeneralConfig& gc) {
+bool ReadTrendLogLayout(ConfigState& ctx, GeneralConfig& gc) {
     int64_t groups = 0;
-    if (ExpectNumber("Trend Log Groups", &groups) != kKeyMatched) return 0;
-    if (!IsTrendLogGroups(groups)) return ReportError("Trend Log Groups must be one of: 0, 1, 2 or 4");
+    if (ExpectNumber(ctx, "Trend Log Groups", &groups) != kKeyMatched) return false;
+    if (!IsTrendLogGroups(groups)) return ReportError(ctx, "Trend Log Groups must be one of: 0, 1, 2 or 4");
     int64_t count = 0;
-    if (ExpectNumber("Trend Logs", &count) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Trend Logs", &count) != kKeyMatched) return false;
     int pos = TrendLogSizePosition(groups, count);
-    if (pos < 0) return ReportError(kTrendLogsMessages[groups]);
-    command::g.TrendLogCount = static_cast<int32_t>(count);
+    if (pos < 0) return ReportError(ctx, kTrendLogsMessages[groups]);
+    ctx.TrendLogCount = static_cast<int32_t>(count);
     gc.trend_log_layout = static_cast<uint32_t>(groups) << 16 | static_cast<uint32_t>(pos);
-    return 1;
+    return true;
 }
 
 // Serial Port and Baud Rate.
-int ReadSerialLine(GeneralConfig& gc) {
+bool ReadSerialLine(ConfigState& ctx, GeneralConfig& gc) {
     int32_t port = 0;
-    if (!ExpectKeyword("Serial Port", kSerialPorts, "Serial Port must be RS485 or RS232", &port)) return 0;
+    if (!ExpectKeyword(ctx, "Serial Port", kSerialPorts, "Serial Port must be RS485 or RS232", &port)) return false;
     gc.serial_port = static_cast<uint16_t>(port);
     int64_t baud = 0;
-    if (ExpectNumber("Baud Rate", &baud) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Baud Rate", &baud) != kKeyMatched) return false;
     // Anything from 50 up is kept as written, unchecked (a negative value
     // keeps its two's complement bits).
     gc.baud_rate = InUnsignedRange(baud, 0, kLowestBaudRate - 1) ? kDefaultBaudRate : static_cast<uint32_t>(baud);
-    return 1;
+    return true;
 }
 
 // Parity, Data Bits, Stop Bits and Flow Control into the serial flags.
-int ReadSerialFormat(GeneralConfig& gc) {
+bool ReadSerialFormat(ConfigState& ctx, GeneralConfig& gc) {
     uint16_t flags = 0;
     int32_t code = 0;
-    if (!ExpectKeyword("Parity", kParities, "Parity must be one of: NONE, ODD, EVEN, MARK or SPACE", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Parity", kParities, "Parity must be one of: NONE, ODD, EVEN, MARK or SPACE", &code)) {
+        return false;
+    }
     flags |= static_cast<uint16_t>(code << kSerialParityShift);
     int64_t bits = 0;
-    if (ExpectNumber("Data Bits", &bits) != kKeyMatched) return 0;
-    if (bits != 7 && bits != 8) return ReportError("Data bits must be either 7 or 8");
+    if (ExpectNumber(ctx, "Data Bits", &bits) != kKeyMatched) return false;
+    if (bits != 7 && bits != 8) return ReportError(ctx, "Data bits must be either 7 or 8");
     if (bits == 7) flags |= kSerialSevenDataBits;
-    if (ExpectNumber("Stop Bits", &bits) != kKeyMatched) return 0;
-    if (bits != 1 && bits != 2) return ReportError("Stop Bits must be either 1 or 2");
+    if (ExpectNumber(ctx, "Stop Bits", &bits) != kKeyMatched) return false;
+    if (bits != 1 && bits != 2) return ReportError(ctx, "Stop Bits must be either 1 or 2");
     if (bits == 2) flags |= kSerialTwoStopBits;
-    if (!ExpectKeyword("Flow Control", kOnOff, "Flow Control must be either ON or OFF", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Flow Control", kOnOff, "Flow Control must be either ON or OFF", &code)) return false;
     if (code != 0) flags |= kSerialFlowControl;
     gc.serial_flags = flags;
-    return 1;
+    return true;
 }
 
-int ReadControllerKeys(GeneralConfig& gc) {
+bool ReadControllerKeys(ConfigState& ctx, GeneralConfig& gc) {
     int32_t type = 0;
     // The text leaves out QTR-5100SPMM although it is accepted.
-    if (!ExpectKeyword("Controller Type", kControllerTypes,
+    if (!ExpectKeyword(ctx, "Controller Type", kControllerTypes,
                        "Controller Type must be one of: QTR-5100, QTR-5100WM, QTR-5100MM or QTR-5100MB", &type)) {
-        return 0;
+        return false;
     }
     gc.controller_type = static_cast<uint16_t>(type);
-    command::g.ControllerType = type;
-    if (!ReadTrendLogLayout(gc)) return 0;
+    ctx.ControllerType = command::ModelOf(type);
+    if (!ReadTrendLogLayout(ctx, gc)) return false;
 
-    switch (type) {
+    switch (command::ModelOf(type)) {
         case command::kQtr5100WM: {
             int32_t mode = 0;
-            if (!ExpectKeyword("Wireless Mode", kWirelessModes, "Wireless Mode must be T2 Other", &mode)) return 0;
+            if (!ExpectKeyword(ctx, "Wireless Mode", kWirelessModes, "Wireless Mode must be T2 Other", &mode)) return false;
             gc.wireless_mode = static_cast<uint16_t>(mode);
-            return 1;
+            return true;
         }
         case command::kQtr5100MB:
-            return ReadSerialLine(gc);
+            return ReadSerialLine(ctx, gc);
         case command::kQtr5100MM:
         case command::kQtr5100SPMM:
-            return ReadSerialLine(gc) && ReadSerialFormat(gc);
+            return ReadSerialLine(ctx, gc) && ReadSerialFormat(ctx, gc);
         default:
-            return 1;
+            return true;
     }
 }
 
 }  // namespace
 
-const GeneralConfig* ReadGeneralSection() {
-    GeneralConfig& gc = sections.general;
+const GeneralConfig* ReadGeneralSection(ConfigState& ctx) {
+    GeneralConfig& gc = ctx.sections.general;
     gc = GeneralConfig{};
-    if (!ReadControllerKeys(gc)) return nullptr;
-    ReadUploadGroup(kFirstUploadGroup);
-    if (command::g.CommandError) return nullptr;
-    ReadUploadGroup(kSecondUploadGroup);
-    if (command::g.CommandError) return nullptr;
-    if (!ReadTimeKeys()) return nullptr;
-    if (gc.controller_type == command::kQtr5100SPMM && !ReadServerKeys()) return nullptr;
+    if (!ReadControllerKeys(ctx, gc)) return nullptr;
+    ReadUploadGroup(ctx, kFirstUploadGroup);
+    if (ctx.CommandError) return nullptr;
+    ReadUploadGroup(ctx, kSecondUploadGroup);
+    if (ctx.CommandError) return nullptr;
+    if (!ReadTimeKeys(ctx)) return nullptr;
+    if (command::ModelOf(gc.controller_type) == command::kQtr5100SPMM && !ReadServerKeys(ctx)) return nullptr;
     return &gc;
 }
 

@@ -9,6 +9,7 @@
 #include "config/scale_keys.h"
 #include "config/section_keys.h"
 #include "config/section_readers.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 namespace {
@@ -45,177 +46,182 @@ const MeterConfig* DisableSlot(MeterConfig* m, uint8_t index) {
 }
 
 // Eight decimal digits packed as BCD, the first pair in the top byte.
-int ReadSerialNumber(MeterConfig* m) {
-    if (ExpectKey("Serial Number", kText, 0) != kKeyMatched) return 0;
-    const char* v = reader.value;
-    if (strlen(v) != kSerialDigits) return ReportError("Serial number must be an 8 digit, 0 padded number");
+bool ReadSerialNumber(ConfigState& ctx, MeterConfig* m) {
+    if (ExpectKey(ctx, "Serial Number", kText, 0) != kKeyMatched) return false;
+    const char* v = ctx.reader.value;
+    if (strlen(v) != kSerialDigits) return ReportError(ctx, "Serial number must be an 8 digit, 0 padded number");
     uint32_t bcd = 0;
     for (int i = 0; i < kSerialDigits; ++i) {
         if (!isdigit(static_cast<unsigned char>(v[i]))) {
-            return ReportError("Only digits 0 to 9 allowed in Serial Number");
+            return ReportError(ctx, "Only digits 0 to 9 allowed in Serial Number");
         }
         bcd = (bcd << 4) | static_cast<uint32_t>(v[i] - '0');
     }
     m->serial_number = bcd;
-    return 1;
+    return true;
 }
 
 // Three letters in 5 bits each, A = 1; "@@@" stands for no manufacturer.
-int ReadManufacturer(MeterConfig* m) {
-    if (ExpectKey("Manufacturer", kText, 0) != kKeyMatched) return 0;
-    const char* v = reader.value;
+bool ReadManufacturer(ConfigState& ctx, MeterConfig* m) {
+    if (ExpectKey(ctx, "Manufacturer", kText, 0) != kKeyMatched) return false;
+    const char* v = ctx.reader.value;
     if (strcmp(v, "@@@") == 0) {
         m->manufacturer = 0;
-        return 1;
+        return true;
     }
     if (strlen(v) != 3 || !isalpha(static_cast<unsigned char>(v[0])) ||
         !isalpha(static_cast<unsigned char>(v[1])) || !isalpha(static_cast<unsigned char>(v[2]))) {
-        return ReportError("Manufacturer must be a 3 letter, alpha character string only");
+        return ReportError(ctx, "Manufacturer must be a 3 letter, alpha character string only");
     }
     uint32_t code = 0;
     for (int i = 0; i < 3; ++i) code = code * 32 + static_cast<uint32_t>(toupper(static_cast<unsigned char>(v[i])) - 64);
     m->manufacturer = static_cast<uint16_t>(code);
-    return 1;
+    return true;
 }
 
 // VIFE Count, then the VIFE line (required even for a count of 0) with that
 // many comma-separated bytes.
-int ReadVife(MeterConfig* m) {
+bool ReadVife(ConfigState& ctx, MeterConfig* m) {
     int64_t count = 0;
     // The record has room for kMaxVife bytes.
-    if (!ExpectNumberInRange("VIFE Count", 0, kMaxVife, "VIFE Count must be between 0 and 12", &count)) return 0;
+    if (!ExpectNumberInRange(ctx, "VIFE Count", 0, kMaxVife, "VIFE Count must be between 0 and 12", &count)) return false;
     m->vife_count = static_cast<uint8_t>(count);
 
-    if (ExpectKey("VIFE", kText, 0) != kKeyMatched) return 0;
-    const char* p = reader.value;
+    if (ExpectKey(ctx, "VIFE", kText, 0) != kKeyMatched) return false;
+    const char* p = ctx.reader.value;
     for (int i = 0; i < count; ++i) {
         while (IsBlankChar(*p)) ++p;
         uint32_t byte = 0;
-        if (!ParseNumber(p, &byte)) return ReportError("VIFE entries must be valid decimal or hexadecimal numbers");
+        if (!ParseNumber(ctx, p, &byte)) {
+            return ReportError(ctx, "VIFE entries must be valid decimal or hexadecimal numbers");
+        }
         m->vife[i] = static_cast<uint8_t>(byte);
         if (i + 1 == count) break;  // text after the last entry is ignored
         // Step over the entry's own characters, then blanks; a comma must follow.
         while (isxdigit(static_cast<unsigned char>(*p)) || *p == 'x' || *p == 'X') ++p;
         while (IsBlankChar(*p)) ++p;
-        if (*p != ',') return ReportExpectingChar(static_cast<unsigned char>(*p));
+        if (*p != ',') return ReportExpectingChar(ctx, static_cast<unsigned char>(*p));
         ++p;
     }
-    return 1;
+    return true;
 }
 
-int ReadWirelessTail(MeterConfig* m) {
+bool ReadWirelessTail(ConfigState& ctx, MeterConfig* m) {
     int64_t v = 0;
-    if (ExpectNumber("Timeout", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Timeout", &v) != kKeyMatched) return false;
     m->timeout = static_cast<uint32_t>(v);
-    return 1;
+    return true;
 }
 
-int ReadWiredTail(MeterConfig* m) {
+bool ReadWiredTail(ConfigState& ctx, MeterConfig* m) {
     int64_t v = 0;
-    if (ExpectNumber("Scan Time", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Scan Time", &v) != kKeyMatched) return false;
     m->scan_time = static_cast<uint32_t>(v);
-    if (ExpectNumber("Scan Offset", &v) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Scan Offset", &v) != kKeyMatched) return false;
     m->scan_offset = static_cast<int32_t>(v);
     int32_t code = 0;
-    if (!ExpectKeyword("Align Time", kYesNo, "Align Time must be either YES or NO", &code)) return 0;
-                       m->align_time = static_cast<uint8_t>(code);
-    if (!ExpectKeyword("Reset Type", kResetTypes, "Reset Type must be one of: NONE, SND_NKE or APPLICATIION", &code)) {
-        return 0;
+    if (!ExpectKeyword(ctx, "Align Time", kYesNo, "Align Time must be either YES or NO", &code)) return false;
+    m->align_time = static_cast<uint8_t>(code);
+    if (!ExpectKeyword(ctx, "Reset Type", kResetTypes, "Reset Type must be one of: NONE, SND_NKE or APPLICATIION",
+                       &code)) {
+        return false;
     }
     m->reset_type = static_cast<uint8_t>(code);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-const MeterConfig* ReadMeter(uint8_t index) {
-    MeterConfig* m = &sections.meter;
+const MeterConfig* ReadMeter(ConfigState& ctx, uint8_t index) {
+    MeterConfig* m = &ctx.sections.meter;
     memset(m, 0, sizeof *m);
-    const uint16_t controller = sections.general.controller_type;
+    const command::ControllerModel controller = command::ModelOf(ctx.sections.general.controller_type);
     const bool wireless = controller == command::kQtr5100WM;
 
-    if (!ExpectHeader(wireless ? "Wireless Meter" : "M-Bus Meter", index)) return nullptr;
+    if (!ExpectHeader(ctx, wireless ? "Wireless Meter" : "M-Bus Meter", index)) return nullptr;
 
-    int r = ExpectKey("Disabled", kText, 1);
+    int r = ExpectKey(ctx, "Disabled", kText, 1);
     if (r == kKeyError) return nullptr;
     if (r == kKeyMatched) return DisableSlot(m, index);
 
-    if (!ReadUnits(&m->units)) return nullptr;
+    if (!ReadUnits(ctx, &m->units)) return nullptr;
 
     int32_t code = 0;
-    if (!ExpectKeyword("Object Type", kObjectTypes,
+    if (!ExpectKeyword(ctx, "Object Type", kObjectTypes,
                        "Object Type must be one of: AI, AV, ACC, ACCUMULATOR, ANALOG INPUT or ANALOG VALUE", &code)) {
         return nullptr;
     }
     m->object_type = static_cast<uint32_t>(code);
 
-    if (!ReadCommonPointKeys(&m->object_id, m->name, m->description, m->device_type)) return nullptr;
+    if (!ReadCommonPointKeys(ctx, &m->object_id, m->name, m->description, m->device_type)) return nullptr;
 
     const ScaleFields scale{&m->scale_type,          &m->integer_scale,           &m->float_scale,
                             &m->prescale_multiplier, &m->prescale_modulo_divider, &m->max_present_value};
     if (m->object_type == 23) {
-        if (!ReadAccumulatorScale(scale)) return nullptr;
+        if (!ReadAccumulatorScale(ctx, scale)) return nullptr;
     } else {
         SetFixedScale(scale);
         // An optional floating-point scale; without it the integer scale 1 holds.
-        r = ExpectKey("Scale", kNumeric, 1);
+        r = ExpectKey(ctx, "Scale", kNumeric, 1);
         if (r == kKeyError) return nullptr;
         if (r == kKeyMatched) {
             m->scale_type = 0;
-            m->float_scale = LeadingFloat(reader.value);
+            m->float_scale = LeadingFloat(ctx.reader.value);
         }
     }
 
     int64_t v = 0;
     if (wireless) {
-        if (!ExpectKeyword("Address Match", kWirelessMatch, "Address Match must be either BLOCK 1 or HEADER", &code)) {
+        if (!ExpectKeyword(ctx, "Address Match", kWirelessMatch, "Address Match must be either BLOCK 1 or HEADER",
+                           &code)) {
             return nullptr;
         }
         m->address_match = static_cast<uint8_t>(code);
     } else {
-        if (!ExpectKeyword("Address Match", kWiredMatch, "Address Match must be either PRIMARY or SECONDARY", &code)) {
+        if (!ExpectKeyword(ctx, "Address Match", kWiredMatch, "Address Match must be either PRIMARY or SECONDARY",
+                           &code)) {
             return nullptr;
         }
         m->address_match = static_cast<uint8_t>(code);
-        if (ExpectNumber("Primary Address", &v) != kKeyMatched) return nullptr;
+        if (ExpectNumber(ctx, "Primary Address", &v) != kKeyMatched) return nullptr;
         m->primary_address = static_cast<uint8_t>(v);
     }
 
-    if (!ExpectKeyword("Match Version", kYesNo, "Match Version must be either YES or NO", &code)) return nullptr;
-                       if (code == 1) m->address_match |= kMatchVersionFlag;
+    if (!ExpectKeyword(ctx, "Match Version", kYesNo, "Match Version must be either YES or NO", &code)) return nullptr;
+    if (code == 1) m->address_match |= kMatchVersionFlag;
 
-    if (!ReadSerialNumber(m) || !ReadManufacturer(m)) return nullptr;
+    if (!ReadSerialNumber(ctx, m) || !ReadManufacturer(ctx, m)) return nullptr;
 
-    if (ExpectNumber("Version", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Version", &v) != kKeyMatched) return nullptr;
     m->version = static_cast<uint8_t>(v);
-    if (ExpectNumber("Type", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Type", &v) != kKeyMatched) return nullptr;
     m->type = static_cast<uint8_t>(v);
 
-    if (!ExpectKeyword("Function Field", kFunctionFields,
+    if (!ExpectKeyword(ctx, "Function Field", kFunctionFields,
                        "Function Field must be one of: PRESENT VALUE, MAX VALUE, MIN VALUE or ERROR VALUE", &code)) {
         return nullptr;
     }
     m->function_field = static_cast<uint8_t>(code);
 
-    if (ExpectNumber("Tariff", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Tariff", &v) != kKeyMatched) return nullptr;
     m->tariff = static_cast<uint32_t>(v);
-    if (ExpectNumber("Unit Number", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Unit Number", &v) != kKeyMatched) return nullptr;
     m->unit_number = static_cast<uint16_t>(v);
 
-    if (ExpectKey("VIF", kText, 0) != kKeyMatched) return nullptr;
+    if (ExpectKey(ctx, "VIF", kText, 0) != kKeyMatched) return nullptr;
     uint32_t vif = 0;
-    if (!ParseNumber(reader.value, &vif)) {
-        ReportError("VIF must be a valid decimal or hexadecimal number");
+    if (!ParseNumber(ctx, ctx.reader.value, &vif)) {
+        ReportError(ctx, "VIF must be a valid decimal or hexadecimal number");
         return nullptr;
     }
     m->vif = static_cast<uint8_t>(vif);
 
-    if (!ReadVife(m)) return nullptr;
+    if (!ReadVife(ctx, m)) return nullptr;
 
-    if (!(wireless ? ReadWirelessTail(m) : ReadWiredTail(m))) return nullptr;
+    if (!(wireless ? ReadWirelessTail(ctx, m) : ReadWiredTail(ctx, m))) return nullptr;
 
     if (controller == command::kQtr5100MB) {
-        if (!ExpectKeyword("Failure Mode", kFailureModes, "Failure Mode must be either Zero or Preserve", &code)) {
+        if (!ExpectKeyword(ctx, "Failure Mode", kFailureModes, "Failure Mode must be either Zero or Preserve", &code)) {
             return nullptr;
         }
         if (code == 1) m->address_match |= kPreserveFlag;

@@ -8,6 +8,7 @@
 #include "config/scale_keys.h"
 #include "config/section_keys.h"
 #include "config/section_readers.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 namespace {
@@ -66,19 +67,19 @@ const ModbusPointConfig* DisablePoint(ModbusPointConfig* p, uint8_t index) {
 }
 
 // The command value as the data type reads it, as a 32-bit word.
-int ParseCommandValue(int32_t data_type, const char* text, uint32_t* word) {
+bool ParseCommandValue(ConfigState& ctx, int32_t data_type, const char* text, uint32_t* word) {
     switch (data_type) {
         case kFloat: {
             float f = LeadingFloat(text);
             memcpy(word, &f, sizeof *word);
-            return 1;
+            return true;
         }
         case kBool:
             *word = text[0] == '0' ? 0 : 1;
-            return 1;
+            return true;
         default:
-            if (!ParseNumber(text, word)) return ReportError("Invalid numerical value");
-            return 1;
+            if (!ParseNumber(ctx, text, word)) return ReportError(ctx, "Invalid numerical value");
+            return true;
     }
 }
 
@@ -95,14 +96,14 @@ uint32_t OrderCommandValue(uint32_t word, uint16_t flags, int64_t register_count
 
 }  // namespace
 
-const ModbusPointConfig* ReadModbusPoint(uint8_t index) {
-    ModbusPointConfig* p = &sections.modbus_point;
+const ModbusPointConfig* ReadModbusPoint(ConfigState& ctx, uint8_t index) {
+    ModbusPointConfig* p = &ctx.sections.modbus_point;
     memset(p, 0, sizeof *p);
 
-    if (!ExpectHeader("Modbus Point", index)) return nullptr;
+    if (!ExpectHeader(ctx, "Modbus Point", index)) return nullptr;
 
     int32_t mode = 0;
-    if (!ExpectKeyword("Mode", kModes, "Input Mode must be one of: ANALOG, DIGITAL, COMMAND or DISABLED", &mode)) {
+    if (!ExpectKeyword(ctx, "Mode", kModes, "Input Mode must be one of: ANALOG, DIGITAL, COMMAND or DISABLED", &mode)) {
         return nullptr;
     }
     if (mode == kDisabled) return DisablePoint(p, index);
@@ -111,16 +112,16 @@ const ModbusPointConfig* ReadModbusPoint(uint8_t index) {
     int32_t code = 0;
     switch (mode) {
         case kAnalog:
-            if (!ReadUnits(&p->units)) return nullptr;
-            if (!ExpectKeyword("Object Type", kAnalogObjectTypes,
+            if (!ReadUnits(ctx, &p->units)) return nullptr;
+            if (!ExpectKeyword(ctx, "Object Type", kAnalogObjectTypes,
                                "Object Type must be one of: AI, AV, ACC, ACCUMULATOR, ANALOG INPUT or ANALOG VALUE",
                                &code)) {
                 return nullptr;
             }
             break;
         case kDigital:
-            if (!ReadPolarity(&p->polarity)) return nullptr;
-            if (!ExpectKeyword("Object Type", kDigitalObjectTypes,
+            if (!ReadPolarity(ctx, &p->polarity)) return nullptr;
+            if (!ExpectKeyword(ctx, "Object Type", kDigitalObjectTypes,
                                "Object Type must be one of: DI, BI, DV, BV, DIGITAL INPUT, BINARY INPUT, DIGITAL "
                                "VALUE or BINARY VALUE",
                                &code)) {
@@ -129,7 +130,8 @@ const ModbusPointConfig* ReadModbusPoint(uint8_t index) {
             break;
         default:
             p->units = kNoUnits;
-            if (!ExpectKeyword("Object Type", kCommandObjectTypes, "Object Type must be: AV or ANALOG VALUE", &code)) {
+            if (!ExpectKeyword(ctx, "Object Type", kCommandObjectTypes, "Object Type must be: AV or ANALOG VALUE",
+                               &code)) {
                 return nullptr;
             }
             break;
@@ -138,7 +140,7 @@ const ModbusPointConfig* ReadModbusPoint(uint8_t index) {
     const bool command = mode == kCommand;
 
     // A command point has no device type: the field stays empty.
-    if (!ReadCommonPointKeys(&p->object_id, p->name, p->description, command ? nullptr : p->device_type)) {
+    if (!ReadCommonPointKeys(ctx, &p->object_id, p->name, p->description, command ? nullptr : p->device_type)) {
         return nullptr;
     }
 
@@ -146,10 +148,11 @@ const ModbusPointConfig* ReadModbusPoint(uint8_t index) {
     const ScaleFields scale{&p->scale_type,          &p->integer_scale,           &p->float_scale,
                             &p->prescale_multiplier, &p->prescale_modulo_divider, &p->max_present_value};
     if (p->object_type == 23) {
-        if (!ReadAccumulatorScale(scale)) return nullptr;
+        if (!ReadAccumulatorScale(ctx, scale)) return nullptr;
     } else {
         if (!command) {
-            if (!ExpectNumberInRange("Write Priority", 1, 16, "Write Priority must be between 1 and 16 inclusive", &v)) {
+            if (!ExpectNumberInRange(ctx, "Write Priority", 1, 16, "Write Priority must be between 1 and 16 inclusive",
+                                     &v)) {
                 return nullptr;
             }
             p->write_priority = static_cast<uint8_t>(v);
@@ -157,67 +160,67 @@ const ModbusPointConfig* ReadModbusPoint(uint8_t index) {
         SetFixedScale(scale);
     }
 
-    if (ExpectNumber("Address", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Address", &v) != kKeyMatched) return nullptr;
     p->slave_address = static_cast<uint8_t>(v);
-    if (!ExpectKeyword("Register Type", kRegisterTypes,
+    if (!ExpectKeyword(ctx, "Register Type", kRegisterTypes,
                        "Register Type must be one of: COIL, INPUT, HOLDING REGISTER or INPUT REGISTER", &code)) {
         return nullptr;
     }
     p->register_type = static_cast<uint8_t>(code);
-    if (ExpectNumber("Register Number", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Register Number", &v) != kKeyMatched) return nullptr;
     p->register_number = static_cast<uint16_t>(v);
 
     uint16_t flags = 0;
     if (!command) {
-        if (!ExpectKeyword("Direction", kDirections,
+        if (!ExpectKeyword(ctx, "Direction", kDirections,
                            "Direction must be one of: RO, READ ONLY, RW, READ/WRITE, WO or WRITE ONLY", &code)) {
             return nullptr;
         }
         flags |= static_cast<uint16_t>(code);
-        if (!ExpectKeyword("Write Mode", kWriteModes, "Write Mode must be either QUEUED or IMMEDIATE", &code)) {
+        if (!ExpectKeyword(ctx, "Write Mode", kWriteModes, "Write Mode must be either QUEUED or IMMEDIATE", &code)) {
             return nullptr;
         }
         flags |= static_cast<uint16_t>(code);
     }
-    if (!ExpectKeyword("Endianess", kByteOrders, "Endianess must be either BIG, LITTLE or WORD SWAP", &code)) {
+    if (!ExpectKeyword(ctx, "Endianess", kByteOrders, "Endianess must be either BIG, LITTLE or WORD SWAP", &code)) {
         return nullptr;
     }
     flags |= static_cast<uint16_t>(code);
     int32_t data_type = 0;
-    if (!ExpectKeyword("Data Type", kDataTypes, "Data Type must be one of: UNSIGNED, SIGNED, BOOL OR FLOAT",
+    if (!ExpectKeyword(ctx, "Data Type", kDataTypes, "Data Type must be one of: UNSIGNED, SIGNED, BOOL OR FLOAT",
                        &data_type)) {
         return nullptr;
     }
     flags |= static_cast<uint16_t>(data_type << kDataTypeShift);
 
     // Three bits hold the count: it keeps the low bits (9 is stored as 1).
-    if (ExpectNumber("Register Count", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Register Count", &v) != kKeyMatched) return nullptr;
     const int64_t register_count = static_cast<int64_t>(static_cast<uint64_t>(v) & 7u);
     flags |= static_cast<uint16_t>(register_count << kRegisterCountShift);
 
     if (command) {
-        if (ExpectKey("Value", kText, 0) != kKeyMatched) return nullptr;
+        if (ExpectKey(ctx, "Value", kText, 0) != kKeyMatched) return nullptr;
         uint32_t word = 0;
-        if (!ParseCommandValue(data_type, reader.value, &word)) return nullptr;
+        if (!ParseCommandValue(ctx, data_type, ctx.reader.value, &word)) return nullptr;
         p->integer_scale = static_cast<int32_t>(OrderCommandValue(word, flags, register_count));
     }
 
-    if (ExpectNumber("Scan Time", &v) != kKeyMatched) return nullptr;
+    if (ExpectNumber(ctx, "Scan Time", &v) != kKeyMatched) return nullptr;
     p->scan_time = static_cast<uint32_t>(v);
 
     if (command) {
         // The scan offset travels in the prescale multiplier field.
-        if (ExpectNumber("Scan Offset", &v) != kKeyMatched) return nullptr;
+        if (ExpectNumber(ctx, "Scan Offset", &v) != kKeyMatched) return nullptr;
         p->prescale_multiplier = static_cast<uint32_t>(v);
     } else {
-        if (!ExpectKeyword("Failure Mode", kFailureModes, "Failure Mode must be Zero or Preserve", &code)) {
+        if (!ExpectKeyword(ctx, "Failure Mode", kFailureModes, "Failure Mode must be Zero or Preserve", &code)) {
             return nullptr;
         }
         flags |= static_cast<uint16_t>(code);
     }
 
-    if (!ExpectKeyword("Retry", kRetry, "Retry must be Yes or No", &code)) return nullptr;
-                       flags |= static_cast<uint16_t>(code);
+    if (!ExpectKeyword(ctx, "Retry", kRetry, "Retry must be Yes or No", &code)) return nullptr;
+    flags |= static_cast<uint16_t>(code);
     p->point_flags = flags;
     return p;
 }

@@ -7,10 +7,9 @@
 #include <strings.h>
 
 #include "command/command_state.h"
+#include "config/config_state.h"
 
 namespace tw::config {
-
-ConfigReader reader;
 
 namespace {
 
@@ -54,71 +53,69 @@ uint32_t HexDigit(char c) {
 
 }  // namespace
 
-void ResetReader() {
-    reader = ConfigReader{};
-}
+void ResetReader(ConfigState& ctx) { ctx.reader = ConfigReader{}; }
 
-int ReadLine() {
-    if (reader.held_back) {
-        reader.held_back = false;
-        return 1;
+bool ReadLine(ConfigState& ctx) {
+    if (ctx.reader.held_back) {
+        ctx.reader.held_back = false;
+        return true;
     }
-    FILE* f = command::g.ConfigTextFile;
+    FILE* f = ctx.ConfigTextFile;
     for (;;) {
-        memset(reader.raw, 0, sizeof reader.raw);
-        memset(reader.clean, 0, sizeof reader.clean);
+        memset(ctx.reader.raw, 0, sizeof ctx.reader.raw);
+        memset(ctx.reader.clean, 0, sizeof ctx.reader.clean);
         bool cut = false;
-        int n = ReadPhysicalLine(f, reader.raw, &cut);
-        reader.line++;
-        if (n == 0) return 0;
+        int n = ReadPhysicalLine(f, ctx.reader.raw, &cut);
+        ctx.reader.line++;
+        if (n == 0) return false;
         if (cut) DiscardRest(f);
-        if (reader.raw[0] == '#') continue;  // comment, only in column 1
-        const char* p = reader.raw;
-        const char* end = reader.raw + n;
+        if (ctx.reader.raw[0] == '#') continue;  // comment, only in column 1
+        const char* p = ctx.reader.raw;
+        const char* end = ctx.reader.raw + n;
         while (p < end && *p != '\n' && IsBlank(static_cast<unsigned char>(*p))) ++p;
         size_t k = 0;
-        while (p < end && *p != '\n' && *p != '\0' && k + 1 < sizeof reader.clean) reader.clean[k++] = *p++;
-        reader.clean[k] = '\0';
-        TrimRight(reader.clean);
-        return 1;
+        while (p < end && *p != '\n' && *p != '\0' && k + 1 < sizeof ctx.reader.clean) ctx.reader.clean[k++] = *p++;
+        ctx.reader.clean[k] = '\0';
+        TrimRight(ctx.reader.clean);
+        return true;
     }
 }
 
-int ExpectKey(const char* expected_key, ValueKind kind, int optional) {
-    memset(reader.key, 0, sizeof reader.key);
-    memset(reader.value, 0, sizeof reader.value);
-    if (!ReadLine()) return ReportError("Unexpected end of file");
+int ExpectKey(ConfigState& ctx, const char* expected_key, ValueKind kind, int optional) {
+    memset(ctx.reader.key, 0, sizeof ctx.reader.key);
+    memset(ctx.reader.value, 0, sizeof ctx.reader.value);
+    if (!ReadLine(ctx)) return ReportError(ctx, "Unexpected end of file");
 
-    const char* colon = strchr(reader.clean, ':');
-    if (colon == nullptr) return ReportError("Missing ':'");
-    size_t key_len = static_cast<size_t>(colon - reader.clean);
-    memcpy(reader.key, reader.clean, key_len);
-    reader.key[key_len] = '\0';
-    TrimRight(reader.key);
+    const char* colon = strchr(ctx.reader.clean, ':');
+    if (colon == nullptr) return ReportError(ctx, "Missing ':'");
+    size_t key_len = static_cast<size_t>(colon - ctx.reader.clean);
+    memcpy(ctx.reader.key, ctx.reader.clean, key_len);
+    ctx.reader.key[key_len] = '\0';
+    TrimRight(ctx.reader.key);
 
-    if (strcasecmp(reader.key, expected_key) != 0) {
+    if (strcasecmp(ctx.reader.key, expected_key) != 0) {
         if (optional == 1) {
-            reader.held_back = true;
+            ctx.reader.held_back = true;
             return kKeyAbsent;
         }
         char text[kLineBufferSize + 16];
         snprintf(text, sizeof text, "Expecting %s", expected_key);
-        return ReportError(text);
+        return ReportError(ctx, text);
     }
 
     const char* v = colon + 1;
     while (*v != '\0' && IsBlank(static_cast<unsigned char>(*v))) ++v;
-    snprintf(reader.value, sizeof reader.value, "%s", v);
+    snprintf(ctx.reader.value, sizeof ctx.reader.value, "%s", v);
 
-    bool has_text = reader.value[0] != '\0';  // leading blanks are gone
+    bool has_text = ctx.reader.value[0] != '\0';  // leading blanks are gone
     switch (kind) {
         case kNumeric:
-            return CheckNumber(reader.value, 0);
+            return CheckNumber(ctx, ctx.reader.value, 0);
         case kText:
-            if (!has_text) return ReportError("String parameter missing");
+            if (!has_text) return ReportError(ctx, "String parameter missing");
             break;
         case kList:
-            if (!has_text) return ReportError("Parameter list missing");
+            if (!has_text) return ReportError(ctx, "Parameter list missing");
             break;
         case kOptionalText:
             break;
@@ -126,8 +123,8 @@ int ExpectKey(const char* expected_key, ValueKind kind, int optional) {
     return kKeyMatched;
 }
 
-int CheckNumber(const char* text, int stop_at_comma) {
-    if (text == nullptr || text[0] == '\0') return ReportError("Numeric parameter missing");
+bool CheckNumber(ConfigState& ctx, const char* text, int stop_at_comma) {
+    if (text == nullptr || text[0] == '\0') return ReportError(ctx, "Numeric parameter missing");
     bool digit_seen = false;
     for (const char* p = text; *p != '\0'; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
@@ -138,17 +135,17 @@ int CheckNumber(const char* text, int stop_at_comma) {
         } else if (stop_at_comma == 1 && c == ',') {
             break;
         } else {
-            return ReportError("Invalid number encountered");
+            return ReportError(ctx, "Invalid number encountered");
         }
     }
-    if (!digit_seen) return ReportError("Numeric parameter cannot be blank");
-    return 1;
+    if (!digit_seen) return ReportError(ctx, "Numeric parameter cannot be blank");
+    return true;
 }
 
-int ParseNumber(const char* text, uint32_t* out) {
-    if (text == nullptr) return 0;
+bool ParseNumber(ConfigState& ctx, const char* text, uint32_t* out) {
+    if (text == nullptr) return false;
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        if (!IsHex(text[2])) return 0;
+        if (!IsHex(text[2])) return false;
         uint32_t v = 0;
         if (strlen(text) > 4) {
             for (const char* p = text + 2; IsHex(*p); ++p) v = (v << 4) | HexDigit(*p);
@@ -158,35 +155,36 @@ int ParseNumber(const char* text, uint32_t* out) {
             v = HexDigit(text[2]);
         }
         *out = v;
-        return 1;
+        return true;
     }
-    if (!CheckNumber(text, 1)) return 0;
+    if (!CheckNumber(ctx, text, 1)) return false;
     *out = static_cast<uint32_t>(strtoll(text, nullptr, 10));
-    return 1;
+    return true;
 }
 
-int ReportError(const char* text) {
-    command::FailCommand("Line %d: Error - %s", reader.line, text);
-    return 0;
+bool ReportError(ConfigState& ctx, const char* text) {
+    command::FailCommand(ctx, "Line %d: Error - %s", ctx.reader.line, text);
+    return false;
 }
 
-int ReportWarning(const char* text) {
-    command::SetStatus("Line %d: Warning - %s", reader.line, text);
-    return 0;
+bool ReportWarning(ConfigState& ctx, const char* text) {
+    command::SetStatus(ctx, "Line %d: Warning - %s", ctx.reader.line, text);
+    return false;
 }
 
-int ReportLengthError(const char* field, int limit) {
-    command::FailCommand("Line %d: Error - %s length must be %d characters or less", reader.line, field, limit);
-    return 0;
+bool ReportLengthError(ConfigState& ctx, const char* field, int limit) {
+    command::FailCommand(ctx, "Line %d: Error - %s length must be %d characters or less", ctx.reader.line, field,
+                         limit);
+    return false;
 }
 
-int ReportExpectingChar(int found) {
+bool ReportExpectingChar(ConfigState& ctx, int found) {
     if (found == 0) {
-        command::FailCommand("Line %d: Error - Expecting '%c' but found end of line", reader.line, ',');
+        command::FailCommand(ctx, "Line %d: Error - Expecting '%c' but found end of line", ctx.reader.line, ',');
     } else {
-        command::FailCommand("Line %d: Error - Expecting '%c' but found '%c'", reader.line, ',', found);
+        command::FailCommand(ctx, "Line %d: Error - Expecting '%c' but found '%c'", ctx.reader.line, ',', found);
     }
-    return 0;
+    return false;
 }
 
 }  // namespace tw::config

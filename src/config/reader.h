@@ -7,6 +7,8 @@
 
 namespace tw::config {
 
+struct ConfigState;
+
 enum ValueKind : int {
     kNumeric = 1,       // must pass the number check
     kText = 2,          // must hold a non-blank character
@@ -33,29 +35,28 @@ struct ConfigReader {
     bool held_back = false;
 };
 
-extern ConfigReader reader;
-
 // Start of a command: line counter 0, nothing held back. The file is
-// command::g.ConfigTextFile.
-void ResetReader();
+// ConfigTextFile.
+void ResetReader(ConfigState& ctx);
 
-// 1 with a clean line in reader.clean, 0 at end of file.
-int ReadLine();
+// True with a clean line in reader.clean, false at end of file.
+bool ReadLine(ConfigState& ctx);
 
 // Reads the next line and checks its key and value; see KeyResult.
-int ExpectKey(const char* expected_key, ValueKind kind, int optional);
+int ExpectKey(ConfigState& ctx, const char* expected_key, ValueKind kind, int optional);
 
-// 1 when `text` is an acceptable number, else reports and returns 0.
-int CheckNumber(const char* text, int stop_at_comma);
+// True when `text` is an acceptable number, else reports and returns false.
+bool CheckNumber(ConfigState& ctx, const char* text, int stop_at_comma);
 
-// Decimal or 0x hexadecimal; 1 and *out on success, else 0.
-int ParseNumber(const char* text, uint32_t* out);
+// Decimal or 0x hexadecimal; true and *out on success, else false.
+bool ParseNumber(ConfigState& ctx, const char* text, uint32_t* out);
 
-// Diagnostics; all return 0 so callers can return them.
-int ReportError(const char* text);
-int ReportWarning(const char* text);
-int ReportLengthError(const char* field, int limit);
+// Diagnostics; all return false so callers can return them (as kKeyError
+// where a KeyResult is due).
+bool ReportError(ConfigState& ctx, const char* text);
+bool ReportWarning(ConfigState& ctx, const char* text);
+bool ReportLengthError(ConfigState& ctx, const char* field, int limit);
 // `found` is the character found, or 0 for the end of the text.
-int ReportExpectingChar(int found);
+bool ReportExpectingChar(ConfigState& ctx, int found);
 
 }  // namespace tw::config

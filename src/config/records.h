@@ -181,8 +181,9 @@ struct ModbusPointConfig {
     uint32_t scan_time;
 };
 
-// Block type codes.
-enum BlockType : int {
+// Block types by the codes that requests and images carry; kBlockEnd follows
+// the last block of a model's sequence.
+enum class BlockType : int {
     kBlockGeneral = 0,
     kBlockAnalogInput = 1,
     kBlockDigitalInput = 2,
@@ -192,6 +193,11 @@ enum BlockType : int {
     kBlockModbusPoint = 6,
     kBlockEnd = 7,
 };
+using enum BlockType;
+
+// The type of a code as a request carries it, and back.
+constexpr BlockType BlockTypeOf(int code) { return static_cast<BlockType>(code); }
+constexpr int BlockCode(BlockType type) { return static_cast<int>(type); }
 
 struct SectionRecords {
     GeneralConfig general;
@@ -202,7 +208,5 @@ struct SectionRecords {
     MeterConfig meter;
     ModbusPointConfig modbus_point;
 };
-
-extern SectionRecords sections;
 
 }  // namespace tw::config

@@ -7,6 +7,8 @@
 
 namespace tw::config {
 
+struct ConfigState;
+
 struct ScaleFields {
     uint8_t* scale_type;  // 1 integer, 0 floating point
     int32_t* integer_scale;
@@ -16,8 +18,8 @@ struct ScaleFields {
     uint32_t* max_present_value;
 };
 
-// Reads the five keys into `f`. Returns 1, or 0 with the message reported.
-int ReadAccumulatorScale(const ScaleFields& f);
+// Reads the five keys into `f`. True, or false with the message reported.
+bool ReadAccumulatorScale(ConfigState& ctx, const ScaleFields& f);
 
 // The scale of a point that is not an accumulator: integer scale 1, float
 // scale 0, prescale 1 / 1 and the largest present value.

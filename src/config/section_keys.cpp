@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "bacnet/enum_text.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 
@@ -36,15 +37,17 @@ bool LookupKeyword(const char* value, const Keyword* table, size_t count, int32_
     return false;
 }
 
-int ExpectHeader(const char* key, uint32_t index) {
-    if (ExpectKey(key, kNumeric, 0) != kKeyMatched) return 0;
-    if (LeadingInteger(reader.value) != static_cast<int64_t>(index)) return ReportError("Wrong sequence number");
-    return 1;
+bool ExpectHeader(ConfigState& ctx, const char* key, uint32_t index) {
+    if (ExpectKey(ctx, key, kNumeric, 0) != kKeyMatched) return false;
+    if (LeadingInteger(ctx.reader.value) != static_cast<int64_t>(index)) {
+        return ReportError(ctx, "Wrong sequence number");
+    }
+    return true;
 }
 
-int ExpectNumber(const char* key, int64_t* out, int optional) {
-    int r = ExpectKey(key, kNumeric, optional);
-    if (r == kKeyMatched) *out = LeadingInteger(reader.value);
+int ExpectNumber(ConfigState& ctx, const char* key, int64_t* out, int optional) {
+    int r = ExpectKey(ctx, key, kNumeric, optional);
+    if (r == kKeyMatched) *out = LeadingInteger(ctx.reader.value);
     return r;
 }
 
@@ -54,29 +57,29 @@ void CopyCut(char* dst, size_t width, const char* src) {
     dst[n] = '\0';
 }
 
-int CopyChecked(char* dst, size_t limit, const char* src, const char* field) {
+bool CopyChecked(ConfigState& ctx, char* dst, size_t limit, const char* src, const char* field) {
     size_t n = strlen(src);
-    if (n > limit) return ReportLengthError(field, static_cast<int>(limit));
+    if (n > limit) return ReportLengthError(ctx, field, static_cast<int>(limit));
     memcpy(dst, src, n + 1);
-    return 1;
+    return true;
 }
 
-int ReadCommonPointKeys(uint32_t* object_id, char* name, char* description, char* device_type) {
+bool ReadCommonPointKeys(ConfigState& ctx, uint32_t* object_id, char* name, char* description, char* device_type) {
     int64_t id = 0;
-    if (ExpectNumber("Object ID", &id) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Object ID", &id) != kKeyMatched) return false;
     // Taken as a signed 32-bit decimal, stored unsigned, no range check.
     *object_id = static_cast<uint32_t>(id);
     // An empty Name is a form only retrieved files use: a file that checked
     // ok before never had one.
-    if (ExpectKey("Name", kOptionalText, 0) != kKeyMatched) return 0;
-    CopyCut(name, kPointTextChars, reader.value);
-    if (ExpectKey("Description", kOptionalText, 0) != kKeyMatched) return 0;
-    CopyCut(description, kPointTextChars, reader.value);
+    if (ExpectKey(ctx, "Name", kOptionalText, 0) != kKeyMatched) return false;
+    CopyCut(name, kPointTextChars, ctx.reader.value);
+    if (ExpectKey(ctx, "Description", kOptionalText, 0) != kKeyMatched) return false;
+    CopyCut(description, kPointTextChars, ctx.reader.value);
     if (device_type != nullptr) {
-        if (ExpectKey("Device Type", kOptionalText, 0) != kKeyMatched) return 0;
-        CopyCut(device_type, kPointTextChars, reader.value);
+        if (ExpectKey(ctx, "Device Type", kOptionalText, 0) != kKeyMatched) return false;
+        CopyCut(device_type, kPointTextChars, ctx.reader.value);
     }
-    return 1;
+    return true;
 }
 
 int LookupUnits(char* text, uint32_t* code) {

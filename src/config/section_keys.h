@@ -9,6 +9,8 @@
 
 namespace tw::config {
 
+struct ConfigState;
+
 constexpr size_t kPointTextChars = 32;  // Name, Description, Device Type
 
 struct Keyword {
@@ -33,22 +35,22 @@ bool LookupKeyword(const char* value, const Keyword (&table)[N], int32_t* code) 
 }
 
 // A section header: a Numeric key whose value must equal the index, else
-// "Wrong sequence number". Returns 1 or 0.
-int ExpectHeader(const char* key, uint32_t index);
+// "Wrong sequence number". True on success.
+bool ExpectHeader(ConfigState& ctx, const char* key, uint32_t index);
 
 // A Numeric key; on success *out holds its leading integer. Returns a KeyResult.
-int ExpectNumber(const char* key, int64_t* out, int optional = 0);
+int ExpectNumber(ConfigState& ctx, const char* key, int64_t* out, int optional = 0);
 
 // Copies at most `width` characters of src into dst (dst holds width + 1).
 void CopyCut(char* dst, size_t width, const char* src);
 
 // Copies src into dst when it has at most `limit` characters; otherwise
-// reports the length error for `field` and returns 0.
-int CopyChecked(char* dst, size_t limit, const char* src, const char* field);
+// reports the length error for `field` and returns false.
+bool CopyChecked(ConfigState& ctx, char* dst, size_t limit, const char* src, const char* field);
 
 // Object ID, Name, Description and Device Type, in this order. Device Type is
 // skipped when device_type is nullptr.
-int ReadCommonPointKeys(uint32_t* object_id, char* name, char* description, char* device_type);
+bool ReadCommonPointKeys(ConfigState& ctx, uint32_t* object_id, char* name, char* description, char* device_type);
 
 // The engineering-units name, rewritten in place (lower case, blanks to
 // dashes) and looked up. 1 and *code on a match.

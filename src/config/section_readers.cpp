@@ -1,18 +1,24 @@
 #include "config/section_readers.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 
-SectionRecords sections;
-
-const void* ReadSection(int block_type, uint8_t index) {
+const void* ReadSection(ConfigState& ctx, BlockType block_type, uint8_t index) {
     switch (block_type) {
-        case kBlockGeneral: return ReadGeneralSection();
-        case kBlockAnalogInput: return ReadAnalogInput(index);
-        case kBlockDigitalInput: return ReadDigitalInput(index);
-        case kBlockAnalogOutput: return ReadAnalogOutput(index);
-        case kBlockDigitalOutput: return ReadDigitalOutput(index);
-        case kBlockMeter: return ReadMeter(index);
-        case kBlockModbusPoint: return ReadModbusPoint(index);
+        case kBlockGeneral:
+            return ReadGeneralSection(ctx);
+        case kBlockAnalogInput:
+            return ReadAnalogInput(ctx, index);
+        case kBlockDigitalInput:
+            return ReadDigitalInput(ctx, index);
+        case kBlockAnalogOutput:
+            return ReadAnalogOutput(ctx, index);
+        case kBlockDigitalOutput:
+            return ReadDigitalOutput(ctx, index);
+        case kBlockMeter:
+            return ReadMeter(ctx, index);
+        case kBlockModbusPoint:
+            return ReadModbusPoint(ctx, index);
         default: return nullptr;
     }
 }

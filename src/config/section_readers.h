@@ -9,16 +9,18 @@
 
 namespace tw::config {
 
-const GeneralConfig* ReadGeneralSection();
-const AnalogInputConfig* ReadAnalogInput(uint8_t index);
-const DigitalInputConfig* ReadDigitalInput(uint8_t index);
-const AnalogOutputConfig* ReadAnalogOutput(uint8_t index);
-const DigitalOutputConfig* ReadDigitalOutput(uint8_t index);
-const MeterConfig* ReadMeter(uint8_t index);
-const ModbusPointConfig* ReadModbusPoint(uint8_t index);
+struct ConfigState;
+
+const GeneralConfig* ReadGeneralSection(ConfigState& ctx);
+const AnalogInputConfig* ReadAnalogInput(ConfigState& ctx, uint8_t index);
+const DigitalInputConfig* ReadDigitalInput(ConfigState& ctx, uint8_t index);
+const AnalogOutputConfig* ReadAnalogOutput(ConfigState& ctx, uint8_t index);
+const DigitalOutputConfig* ReadDigitalOutput(ConfigState& ctx, uint8_t index);
+const MeterConfig* ReadMeter(ConfigState& ctx, uint8_t index);
+const ModbusPointConfig* ReadModbusPoint(ConfigState& ctx, uint8_t index);
 
 // The reader of a block type, through one entry point: the record as an
 // untyped pointer, or nullptr on failure (also for a type above 6).
-const void* ReadSection(int block_type, uint8_t index);
+const void* ReadSection(ConfigState& ctx, BlockType block_type, uint8_t index);
 
 }  // namespace tw::config

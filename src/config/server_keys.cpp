@@ -1,6 +1,7 @@
 #include "config/general_keys.h"
 #include "config/io_keys.h"
 #include "config/records.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 namespace {
@@ -22,22 +23,22 @@ struct DataServerKeys {
     uint32_t* interval;
 };
 
-int ReadDataServer(const DataServerKeys& k) {
-    if (!ExpectLimitedText(k.server_key, k.text_kind, k.server, kServerChars, k.server_field)) return 0;
-    if (!ExpectLimitedText(k.file_key, k.text_kind, k.file, kServerChars, k.file_field)) return 0;
+bool ReadDataServer(ConfigState& ctx, const DataServerKeys& k) {
+    if (!ExpectLimitedText(ctx, k.server_key, k.text_kind, k.server, kServerChars, k.server_field)) return false;
+    if (!ExpectLimitedText(ctx, k.file_key, k.text_kind, k.file, kServerChars, k.file_field)) return false;
     int64_t value = 0;
-    if (!ExpectNumberInRange(k.port_key, 0, 65535, k.port_message, &value)) return 0;
+    if (!ExpectNumberInRange(ctx, k.port_key, 0, 65535, k.port_message, &value)) return false;
     *k.port = static_cast<uint16_t>(value);
     // The interval has no range: any number, kept as its low 32 bits.
-    if (ExpectNumber("Interval", &value) != kKeyMatched) return 0;
+    if (ExpectNumber(ctx, "Interval", &value) != kKeyMatched) return false;
     *k.interval = static_cast<uint32_t>(value);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-int ReadServerKeys() {
-    GeneralConfig& gc = sections.general;
+bool ReadServerKeys(ConfigState& ctx) {
+    GeneralConfig& gc = ctx.sections.general;
     const DataServerKeys servers[] = {
         {"UDP Server", "UDP Server name", "UDP File", "UDP File name", kOptionalText, "UDP Port",
          "UDP Port must be between 0 and 65535", gc.udp_server, gc.udp_file, &gc.udp_port, &gc.udp_interval},
@@ -48,9 +49,9 @@ int ReadServerKeys() {
          "XML Port must be between 0 and 65535", gc.xml_server, gc.xml_file, &gc.xml_port, &gc.xml_interval},
     };
     for (const DataServerKeys& k : servers) {
-        if (!ReadDataServer(k)) return 0;
+        if (!ReadDataServer(ctx, k)) return false;
     }
-    return 1;
+    return true;
 }
 
 }  // namespace tw::config

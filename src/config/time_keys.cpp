@@ -3,6 +3,7 @@
 #include "config/general_keys.h"
 #include "config/io_keys.h"
 #include "config/records.h"
+#include "config/config_state.h"
 
 namespace tw::config {
 namespace {
@@ -24,8 +25,8 @@ const char* const kTimeServerFields[3] = {"Server 1 name", "Server 2 name", "Ser
 
 }  // namespace
 
-int ReadTimeKeys() {
-    GeneralConfig& gc = sections.general;
+bool ReadTimeKeys(ConfigState& ctx) {
+    GeneralConfig& gc = ctx.sections.general;
     gc.utc_offset = 0;
     memset(gc.time_server, 0, sizeof gc.time_server);
     gc.time_synch_interval = 0;
@@ -33,16 +34,16 @@ int ReadTimeKeys() {
     gc.time_flags = 0;
 
     int64_t utc_offset = 0;
-    int r = ExpectNumber("UTC Offset", &utc_offset, 1);
-    if (r == kKeyAbsent) return 1;  // no time settings: all stay zero
-    if (r != kKeyMatched) return 0;
+    int r = ExpectNumber(ctx, "UTC Offset", &utc_offset, 1);
+    if (r == kKeyAbsent) return true;  // no time settings: all stay zero
+    if (r != kKeyMatched) return false;
     if (utc_offset < -kMaxUtcOffset || utc_offset > kMaxUtcOffset) {
-        return ReportError("UTC Offset must be between -780 and 780 inclusive");
+        return ReportError(ctx, "UTC Offset must be between -780 and 780 inclusive");
     }
 
     int32_t code = 0;
-    if (!ExpectKeyword("Time Synch", kEnabledDisabled, "Time Synch must be either Enabled or Disabled", &code)) {
-        return 0;
+    if (!ExpectKeyword(ctx, "Time Synch", kEnabledDisabled, "Time Synch must be either Enabled or Disabled", &code)) {
+        return false;
     }
     // With synchronisation off the offset is not kept either.
     if (code != 0) {
@@ -51,25 +52,25 @@ int ReadTimeKeys() {
         // than three): a form that only a retrieved file uses, since a file
         // that checked ok before never had one.
         for (int i = 0; i < 3; ++i) {
-            if (!ExpectLimitedText(kTimeServerKeys[i], kOptionalText, gc.time_server[i], kTimeServerChars,
+            if (!ExpectLimitedText(ctx, kTimeServerKeys[i], kOptionalText, gc.time_server[i], kTimeServerChars,
                                    kTimeServerFields[i])) {
-                return 0;
+                return false;
             }
         }
         int64_t value = 0;
-        if (!ExpectNumberInRange("Interval", 0, 64000, "Interval must be between 0 and 64000", &value)) return 0;
+        if (!ExpectNumberInRange(ctx, "Interval", 0, 64000, "Interval must be between 0 and 64000", &value)) return false;
         gc.time_synch_interval = static_cast<uint16_t>(value);
-        if (!ExpectNumberInRange("Offset", 0, 64000, "Offset must be between 0 and 64000", &value)) return 0;
+        if (!ExpectNumberInRange(ctx, "Offset", 0, 64000, "Offset must be between 0 and 64000", &value)) return false;
         gc.time_synch_offset = static_cast<uint16_t>(value);
     }
 
-    if (!ExpectKeyword("DST", kDstRules, "DST must be either NONE or EU", &code)) return 0;
+    if (!ExpectKeyword(ctx, "DST", kDstRules, "DST must be either NONE or EU", &code)) return false;
     if (code != 0) gc.time_flags |= kTimeDstEu;
-    if (!ExpectKeyword("Log Time", kLocalUtc, "Log Time must be either LOCAL or UTC", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Log Time", kLocalUtc, "Log Time must be either LOCAL or UTC", &code)) return false;
     if (code != 0) gc.time_flags |= kTimeLogLocal;
-    if (!ExpectKeyword("Schedule Time", kLocalUtc, "Schedule Time must be either LOCAL or UTC", &code)) return 0;
+    if (!ExpectKeyword(ctx, "Schedule Time", kLocalUtc, "Schedule Time must be either LOCAL or UTC", &code)) return false;
     if (code != 0) gc.time_flags |= kTimeScheduleLocal;
-    return 1;
+    return true;
 }
 
 }  // namespace tw::config

@@ -61,10 +61,7 @@ COstrelDlg::COstrelDlg(QWidget* parent) : QDialog(parent) {
     BuildControls();
 }
 
-COstrelDlg::~COstrelDlg() {
-    if (pump_installed_) app::InstallEventPump(nullptr);
-    if (app::CurrentProgressSink() == this) app::SetProgressSink(nullptr);
-}
+COstrelDlg::~COstrelDlg() = default;
 
 void COstrelDlg::BuildControls() {
     // Linux has no system menu to hold the About entry: a Help menu does.
@@ -136,9 +133,12 @@ void COstrelDlg::BuildControls() {
     for (size_t i = 1; i < sizeof order / sizeof order[0]; ++i) setTabOrder(order[i - 1], order[i]);
     find_->setFocus();
 
-    connect(find_, &QPushButton::clicked, this, [this] { RunCommand(true, [this] { app::PressFindDevices(*this); }); });
-    connect(get_info_, &QPushButton::clicked, this, [this] { RunCommand(false, [this] { app::PressGetInfo(*this); }); });
-    connect(set_time_, &QPushButton::clicked, this, [this] { RunCommand(false, [this] { app::PressSetTime(*this); }); });
+    connect(find_, &QPushButton::clicked, this,
+            [this] { RunCommand(true, [this](app::Command& cmd) { app::PressFindDevices(cmd, *this); }); });
+    connect(get_info_, &QPushButton::clicked, this,
+            [this] { RunCommand(false, [this](app::Command& cmd) { app::PressGetInfo(cmd, *this); }); });
+    connect(set_time_, &QPushButton::clicked, this,
+            [this] { RunCommand(false, [this](app::Command& cmd) { app::PressSetTime(cmd, *this); }); });
     connect(check_config_, &QPushButton::clicked, this, [this] { FileCommand(app::FileCommand::kCheckConfig); });
     connect(make_hex_, &QPushButton::clicked, this, [this] { FileCommand(app::FileCommand::kMakeHex); });
     connect(set_config_, &QPushButton::clicked, this, [this] { FileCommand(app::FileCommand::kSetConfig); });
@@ -149,8 +149,7 @@ void COstrelDlg::BuildControls() {
 
 bool COstrelDlg::InitializeStack() {
     if (!app::StartStack(*this)) return false;
-    app::InstallEventPump(&COstrelDlg::PumpEvents);
-    pump_installed_ = true;
+    pump_events_ = true;
     return true;
 }
 
@@ -158,11 +157,11 @@ void COstrelDlg::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllE
 
 void COstrelDlg::FileCommand(app::FileCommand command) {
     const bool network = app::InfoOf(command).needs_device;
-    RunCommand(network, [this, command] { app::PressFileCommand(command, *this); });
+    RunCommand(network, [this, command](app::Command& cmd) { app::PressFileCommand(cmd, command, *this); });
 }
 
-template <typename Command>
-void COstrelDlg::RunCommand(bool progress, Command command) {
+template <typename Press>
+void COstrelDlg::RunCommand(bool progress, Press press) {
     if (running_) return;
     running_ = true;
     QWidget* focus = focusWidget();
@@ -174,15 +173,18 @@ void COstrelDlg::RunCommand(bool progress, Command command) {
     progress_what_.clear();
     progress_->reset();
     progress_->setVisible(progress);
-    if (progress) app::SetProgressSink(this);
+    command_ = app::NextCommand(command_.get());
+    if (pump_events_) app::InstallEventPump(*command_, &COstrelDlg::PumpEvents);
+    if (progress) app::SetProgressSink(*command_, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     qApp->installEventFilter(this);
 
-    command();
+    press(*command_);
 
     qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
-    if (progress) app::SetProgressSink(nullptr);
+    app::SetProgressSink(*command_, nullptr);
+    app::InstallEventPump(*command_, nullptr);
     stop_->hide();
     progress_->hide();
     for (QWidget* w : controls) w->setEnabled(true);

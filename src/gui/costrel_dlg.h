@@ -6,8 +6,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 #include <string>
 
+#include "app/command.h"
 #include "app/dialog_view.h"
 #include "app/file_command_handlers.h"
 #include "gui/dialog_units.h"
@@ -81,10 +83,10 @@ protected:
 
 private:
     void BuildControls();
-    // Runs one button's command with the dialog in its running state;
-    // `progress` shows the bar.
-    template <typename Command>
-    void RunCommand(bool progress, Command command);
+    // Runs one button's command on a fresh command context with the dialog
+    // in its running state; `progress` shows the bar.
+    template <typename Press>
+    void RunCommand(bool progress, Press press);
     void FileCommand(app::FileCommand command);
     static void PumpEvents();
 
@@ -108,8 +110,11 @@ private:
     std::string status_;
     bool device_buttons_enabled_ = false;
     bool running_ = false;
-    bool pump_installed_ = false;
+    bool pump_events_ = false;  // once the stack runs, commands pump the dialog while they wait
     QString progress_what_;
+    // The context of the running command, or of the last one (about 55 KB: kept
+    // here, not on the stack).
+    std::unique_ptr<app::Command> command_;
 };
 
 }  // namespace tw::gui

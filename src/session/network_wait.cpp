@@ -32,17 +32,17 @@ void AdvanceTransactionTimers(uint64_t* previous_second) {
     }
 }
 
-bool ReceiveAndProcess(uint32_t timeout_ms) {
+bool ReceiveAndProcess(command::CommandState& ctx, uint32_t timeout_ms) {
     // One datagram, handled before this returns: the buffer need not outlive the call.
     uint8_t datagram[bacnet::kMaxMpdu];
     bacnet::BacAddress src;
     uint16_t n = bacnet::DatalinkReceive(&src, datagram, timeout_ms);
     if (n == 0) return false;
-    bacnet::ProcessReceivedPdu(src, datagram, n);
+    bacnet::ProcessReceivedPdu(&ctx, src, datagram, n);
     return true;
 }
 
-void DrainSocket(uint32_t duration_ms) {
+void DrainSocket(command::CommandState& ctx, uint32_t duration_ms) {
     const uint64_t start = bacnet::NowMs();
     uint8_t datagram[bacnet::kMaxMpdu];
     bacnet::BacAddress src;
@@ -51,7 +51,7 @@ void DrainSocket(uint32_t duration_ms) {
         if (elapsed >= duration_ms) return;
         const uint32_t left = static_cast<uint32_t>(duration_ms - elapsed);
         const uint16_t n = bacnet::DatalinkReceive(&src, datagram, left);
-        if (n != 0 && IsIAm(datagram, n)) bacnet::ProcessReceivedPdu(src, datagram, n);
+        if (n != 0 && IsIAm(datagram, n)) bacnet::ProcessReceivedPdu(&ctx, src, datagram, n);
     }
 }
 

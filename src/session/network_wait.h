@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace tw::command {
+struct CommandState;
+}
+
 namespace tw::session {
 
 // Receive wait of a turn while a request is outstanding. With none, the turn
@@ -16,8 +20,9 @@ constexpr uint32_t kTurnWaitMs = 10;
 void AdvanceTransactionTimers(uint64_t* previous_second);
 
 // Waits up to `timeout_ms` for one datagram and hands it to the network
-// layer. Returns true when one arrived.
-bool ReceiveAndProcess(uint32_t timeout_ms);
+// layer, with `ctx` (as command::CommandState*) for the handlers. Returns
+// true when one arrived.
+bool ReceiveAndProcess(command::CommandState& ctx, uint32_t timeout_ms);
 
 // Datagrams one wait handles at most, whatever the clock does: a flood
 // cannot hold a command or a search beyond it.
@@ -26,6 +31,6 @@ constexpr int kMaxDatagramsPerWait = 20000;
 // Discards what arrives for `duration_ms` by the clock, and never longer (on a
 // busy network something always arrives); I-Ams among it still record their
 // bindings.
-void DrainSocket(uint32_t duration_ms);
+void DrainSocket(command::CommandState& ctx, uint32_t duration_ms);
 
 }  // namespace tw::session

@@ -6,25 +6,24 @@
 
 namespace tw::session {
 
-WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previous_second,
+WaitOutcome AwaitReply(command::CommandState& ctx, uint8_t invoke_id, uint32_t receive_ms, uint64_t* previous_second,
                        bacnet::ReadAccessSpec** reply) {
-    auto& g = command::g;
     if (reply != nullptr) *reply = nullptr;
     for (;;) {
         AdvanceTransactionTimers(previous_second);
-        ReceiveAndProcess(receive_ms);
-        if (g.AckMailbox.full && g.AckMailbox.invoke_id == invoke_id) {
+        ReceiveAndProcess(ctx, receive_ms);
+        if (ctx.AckMailbox.full && ctx.AckMailbox.invoke_id == invoke_id) {
             if (reply != nullptr) {
-                *reply = g.AckMailbox.reply;
+                *reply = ctx.AckMailbox.reply;
             } else {
-                bacnet::FreeReadAccessSpecs(g.AckMailbox.reply);
+                bacnet::FreeReadAccessSpecs(ctx.AckMailbox.reply);
             }
-            g.AckMailbox = command::AckMailboxState{};
+            ctx.AckMailbox = command::AckMailboxState{};
             bacnet::FreeInvokeId(invoke_id);
             return WaitOutcome::kReply;
         }
         if (!bacnet::InvokeIdFree(invoke_id)) {
-            if (command::StopRequested()) {
+            if (command::StopRequested(ctx)) {
                 bacnet::FreeInvokeId(invoke_id);
                 return WaitOutcome::kStopped;
             }
@@ -36,7 +35,7 @@ WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previou
         }
         // The transaction is gone with no reply for it: an Error, Reject or
         // Abort, a SimpleACK, or an acknowledgement that decoded to nothing.
-        return g.CommandError ? WaitOutcome::kRefused : WaitOutcome::kEnded;
+        return ctx.CommandError ? WaitOutcome::kRefused : WaitOutcome::kEnded;
     }
 }
 

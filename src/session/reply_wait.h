@@ -7,6 +7,10 @@
 
 #include "bacnet/read_access.h"
 
+namespace tw::command {
+struct CommandState;
+}
+
 namespace tw::session {
 
 enum class WaitOutcome {
@@ -21,7 +25,7 @@ enum class WaitOutcome {
 // `invoke_id` has ended; advances the transaction timers by whole seconds
 // from `*previous_second`. On kReply the caller owns *reply and frees it with
 // bacnet::FreeReadAccessSpecs. The invoke ID is released on every outcome.
-WaitOutcome AwaitReply(uint8_t invoke_id, uint32_t receive_ms, uint64_t* previous_second,
+WaitOutcome AwaitReply(command::CommandState& ctx, uint8_t invoke_id, uint32_t receive_ms, uint64_t* previous_second,
                        bacnet::ReadAccessSpec** reply);
 
 }  // namespace tw::session

@@ -9,6 +9,7 @@
 #include "bacnet/limits.h"
 #include "command/loss_report.h"
 #include "config/block_encoder.h"
+#include "config/config_state.h"
 #include "config/section_readers.h"
 #include "transfer/block_field_names.h"
 #include "transfer/section_read_back.h"
@@ -61,7 +62,6 @@ struct TextBuffers {
     char a[bacnet::kMaxStringLen * 4 + 1];
     char b[bacnet::kMaxStringLen * 4 + 1];
 };
-TextBuffers texts;
 
 // Shown: UTF-8 with escapes. Exact: the characters themselves (false when
 // they have no UTF-8 form).
@@ -91,9 +91,11 @@ bool Same(const Value& a, const Value& b) {
             bacnet::DecodeSigned(b.content, b.lvt, b.lvt, &y);
             return x == y && a.lvt <= 4 && b.lvt <= 4;
         }
-        case bacnet::kTagCharacterString:
+        case bacnet::kTagCharacterString: {
+            TextBuffers texts;
             return TextOf(a, texts.a, sizeof texts.a, true) && TextOf(b, texts.b, sizeof texts.b, true) &&
                    strcmp(texts.a, texts.b) == 0;
+        }
         default:
             return a.lvt == b.lvt && memcmp(a.content, b.content, a.lvt) == 0;
     }
@@ -107,20 +109,32 @@ void Text(const Value& v, char* out, size_t cap) {
     TaggedValueText(v.start, v.size, out, cap);
 }
 
+// A printed section read back and encoded again.
 struct ReadBackBlock {
-    uint8_t type;
+    config::ConfigState* ctx;
+    config::BlockType type;
     uint8_t index;
     uint8_t block[bacnet::kMaxApdu];
     size_t len;
 };
-ReadBackBlock read_back;
 
-bool ReadAndEncode(void*) {
-    const void* record = config::ReadSection(read_back.type, read_back.index);
+bool ReadAndEncode(void* context) {
+    ReadBackBlock& read_back = *static_cast<ReadBackBlock*>(context);
+    config::ConfigState& ctx = *read_back.ctx;
+    const void* record = config::ReadSection(ctx, read_back.type, read_back.index);
     if (record == nullptr) return false;
-    read_back.len = config::EncodeBlock(read_back.type, read_back.index, record, read_back.block,
-                                        sizeof read_back.block);
+    read_back.len =
+        config::EncodeBlock(ctx, read_back.type, read_back.index, record, read_back.block, sizeof read_back.block);
     return read_back.len > 0;
+}
+
+bool ReadBackBlockOf(config::ConfigState& ctx, config::BlockType type, uint8_t index, const std::string& printed,
+                     ReadBackBlock* read_back, std::string* failure) {
+    read_back->ctx = &ctx;
+    read_back->type = type;
+    read_back->index = index;
+    read_back->len = 0;
+    return ReadBack(ctx, printed, "Trend Log : 0\r\n", ReadAndEncode, read_back, failure);
 }
 
 }  // namespace
@@ -170,18 +184,19 @@ void TaggedValueText(const uint8_t* p, size_t len, char* out, size_t cap) {
     }
 }
 
-bool SectionReadsBack(uint8_t type, uint8_t index, const std::string& printed, std::string* failure) {
-    read_back.type = type;
-    read_back.index = index;
-    read_back.len = 0;
-    return ReadBack(printed, "Trend Log : 0\r\n", ReadAndEncode, nullptr, failure);
+bool SectionReadsBack(config::ConfigState& ctx, config::BlockType type, uint8_t index, const std::string& printed,
+                      std::string* failure) {
+    ReadBackBlock read_back;
+    return ReadBackBlockOf(ctx, type, index, printed, &read_back, failure);
 }
 
-size_t CheckPrintedBlock(uint8_t type, uint8_t index, const uint8_t* data, size_t len, const std::string& printed,
-                         const char* section, uint16_t controller_type, size_t tail_count) {
+size_t CheckPrintedBlock(config::ConfigState& ctx, config::BlockType type, uint8_t index, const uint8_t* data,
+                         size_t len, const std::string& printed, const char* section,
+                         command::ControllerModel controller_type, size_t tail_count) {
     std::string failure;
-    if (!SectionReadsBack(type, index, printed, &failure)) {
-        command::ReportLoss(section, "the whole section", "as printed", failure.c_str());
+    ReadBackBlock read_back;
+    if (!ReadBackBlockOf(ctx, type, index, printed, &read_back, &failure)) {
+        command::ReportLoss(ctx, section, "the whole section", "as printed", failure.c_str());
         return 1;
     }
     Walk received{data, len};
@@ -203,7 +218,7 @@ size_t CheckPrintedBlock(uint8_t type, uint8_t index, const uint8_t* data, size_
         char file_text[128];
         Text(a, device_text, sizeof device_text);
         Text(b, file_text, sizeof file_text);
-        command::ReportLoss(section, i < names.count ? names.name[i] : field, device_text, file_text);
+        command::ReportLoss(ctx, section, i < names.count ? names.name[i] : field, device_text, file_text);
         ++warnings;
     }
     return warnings;

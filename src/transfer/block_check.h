@@ -7,18 +7,22 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config_state.h"
+
 namespace tw::transfer {
 
 // `data`/`len`: the block's values after its type and index, as received;
 // `printed`: the section's text; `section`: its name for the warnings.
 // `controller_type` and `tail_count` as for NamesOfBlock. Returns the number
 // of warnings given.
-size_t CheckPrintedBlock(uint8_t type, uint8_t index, const uint8_t* data, size_t len, const std::string& printed,
-                         const char* section, uint16_t controller_type, size_t tail_count);
+size_t CheckPrintedBlock(config::ConfigState& ctx, config::BlockType type, uint8_t index, const uint8_t* data,
+                         size_t len, const std::string& printed, const char* section,
+                         command::ControllerModel controller_type, size_t tail_count);
 
 // True when `printed` reads back as the section of a block of `type`;
 // otherwise the reader's failure text goes to *failure.
-bool SectionReadsBack(uint8_t type, uint8_t index, const std::string& printed, std::string* failure);
+bool SectionReadsBack(config::ConfigState& ctx, config::BlockType type, uint8_t index, const std::string& printed,
+                      std::string* failure);
 
 // A short text of the application-tagged value at `p` (`len` octets of it
 // and what follows): numbers as numbers, texts in quotes.

@@ -4,10 +4,6 @@
 
 namespace tw::transfer {
 
-PrinterState printer;
-
-void ResetPrinterState() { printer = PrinterState{}; }
-
 namespace {
 
 uint8_t TakeUnsigned8(BlockValues* v) { return static_cast<uint8_t>(TakeUnsigned(v)); }
@@ -66,7 +62,7 @@ bool DecodeGeneral(BlockValues* v, config::GeneralConfig* out) {
     r.wireless_mode = TakeUnsigned16(v);
     TakeUploadGroup(v, &r.ftp1);
     TakeUploadGroup(v, &r.ftp2);
-    switch (r.controller_type) {
+    switch (command::ModelOf(r.controller_type)) {
         case command::kQtr5100MM:
         case command::kQtr5100SPMM:
             r.serial_port = TakeUnsigned16(v);
@@ -173,7 +169,7 @@ bool DecodeDigitalOutput(BlockValues* v, config::DigitalOutputConfig* out) {
     return true;
 }
 
-bool DecodeMeter(BlockValues* v, uint16_t controller_type, config::MeterConfig* out) {
+bool DecodeMeter(BlockValues* v, command::ControllerModel controller_type, config::MeterConfig* out) {
     config::MeterConfig r{};
     TakePointHead(v, &r);
     r.units = TakeUnsigned(v);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "command/command_state.h"
 #include "config/records.h"
 #include "transfer/block_values.h"
 
@@ -21,11 +22,6 @@ struct PrinterState {
     config::ModbusPointConfig modbus_point;
 };
 
-extern PrinterState printer;
-
-// All records back to zeros (as at program start).
-void ResetPrinterState();
-
 // Each fills *out from the reader's values and returns true, or false when a
 // value is missing or carries another tag; *out is then not to be used.
 bool DecodeGeneral(BlockValues* v, config::GeneralConfig* out);
@@ -37,7 +33,7 @@ bool DecodeAnalogOutput(BlockValues* v, config::AnalogOutputConfig* out);
 bool DecodeDigitalOutput(BlockValues* v, config::DigitalOutputConfig* out);
 // The tail follows `controller_type`: the timeout of a wireless meter (1),
 // else the five M-Bus values. VIFE bytes beyond the record's room are cut.
-bool DecodeMeter(BlockValues* v, uint16_t controller_type, config::MeterConfig* out);
+bool DecodeMeter(BlockValues* v, command::ControllerModel controller_type, config::MeterConfig* out);
 bool DecodeModbusPoint(BlockValues* v, config::ModbusPointConfig* out);
 
 }  // namespace tw::transfer

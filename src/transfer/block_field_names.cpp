@@ -37,7 +37,7 @@ constexpr const char* kScale[] = {"Scale Type",          "Scale",
                                   "Scale (floating point)", "Prescale Multiplier",
                                   "Prescale Modulo Divider", "Max Present Value"};
 
-void GeneralNames(uint16_t controller_type, BlockFieldNames* out) {
+void GeneralNames(command::ControllerModel controller_type, BlockFieldNames* out) {
     Add(out, "Controller Type");
     Add(out, "Trend Log Groups/Trend Logs");
     Add(out, "Wireless Mode");
@@ -57,7 +57,8 @@ void GeneralNames(uint16_t controller_type, BlockFieldNames* out) {
 
 }  // namespace
 
-void NamesOfBlock(uint8_t type, uint16_t controller_type, size_t tail_count, BlockFieldNames* out) {
+void NamesOfBlock(config::BlockType type, command::ControllerModel controller_type, size_t tail_count,
+                  BlockFieldNames* out) {
     out->count = 0;
     switch (type) {
         case config::kBlockGeneral:

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "command/command_state.h"
+#include "config/records.h"
+
 namespace tw::transfer {
 
 constexpr size_t kMaxBlockFields = 96;
@@ -18,6 +21,7 @@ struct BlockFieldNames {
 // `controller_type` is the model of the general block (its own value for
 // a general block); `tail_count` the number of values a digital input has
 // after its trigger type (0 to 3).
-void NamesOfBlock(uint8_t type, uint16_t controller_type, size_t tail_count, BlockFieldNames* out);
+void NamesOfBlock(config::BlockType type, command::ControllerModel controller_type, size_t tail_count,
+                  BlockFieldNames* out);
 
 }  // namespace tw::transfer

@@ -5,16 +5,20 @@
 
 #include <cstdint>
 
+#include "config/records.h"
+
 namespace tw::transfer {
+
+struct TransferState;
 
 constexpr uint16_t kVendorId = 935;
 
 // Returns the invoke ID of the request it started, or 0 when it started none
 // (always 0 offline).
-uint8_t TransferBlock(int block_type, uint8_t block_index);
+uint8_t TransferBlock(TransferState& ctx, config::BlockType block_type, uint8_t block_index);
 
 // Drops the parameters of a write that is waiting to be sent again (start of
 // a command).
-void ForgetHeldBlock();
+void ForgetHeldBlock(TransferState& ctx);
 
 }  // namespace tw::transfer

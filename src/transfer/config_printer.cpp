@@ -15,36 +15,57 @@
 #include "transfer/print_repair.h"
 #include "transfer/print_text.h"
 #include "transfer/section_read_back.h"
+#include "transfer/transfer_state.h"
 
 namespace tw::transfer {
 namespace {
 
 // Decodes the block into printer's record of its type; false when it does
 // not decode whole (the record is then left as it was).
-bool DecodeRecord(uint8_t block_type, BlockValues* v) {
+bool DecodeRecord(TransferState& ctx, config::BlockType block_type, BlockValues* v) {
     switch (block_type) {
-        case config::kBlockGeneral: return DecodeGeneral(v, &printer.general);
-        case config::kBlockAnalogInput: return DecodeAnalogInput(v, &printer.analog_input);
-        case config::kBlockDigitalInput: return DecodeDigitalInput(v, &printer.digital_input);
-        case config::kBlockAnalogOutput: return DecodeAnalogOutput(v, &printer.analog_output);
-        case config::kBlockDigitalOutput: return DecodeDigitalOutput(v, &printer.digital_output);
+        case config::kBlockGeneral:
+            return DecodeGeneral(v, &ctx.printer.general);
+        case config::kBlockAnalogInput:
+            return DecodeAnalogInput(v, &ctx.printer.analog_input);
+        case config::kBlockDigitalInput:
+            return DecodeDigitalInput(v, &ctx.printer.digital_input);
+        case config::kBlockAnalogOutput:
+            return DecodeAnalogOutput(v, &ctx.printer.analog_output);
+        case config::kBlockDigitalOutput:
+            return DecodeDigitalOutput(v, &ctx.printer.digital_output);
         case config::kBlockMeter:
             // The general block read last tells how a meter block ends.
-            return DecodeMeter(v, printer.general.controller_type, &printer.meter);
-        default: return DecodeModbusPoint(v, &printer.modbus_point);
+            return DecodeMeter(v, command::ModelOf(ctx.printer.general.controller_type), &ctx.printer.meter);
+        default:
+            return DecodeModbusPoint(v, &ctx.printer.modbus_point);
     }
 }
 
 // The section of printer's record, into the command's text file.
-void PrintRecord(uint8_t block_type, uint8_t block_index) {
+void PrintRecord(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     switch (block_type) {
-        case config::kBlockGeneral: PrintGeneralSection(printer.general); break;
-        case config::kBlockAnalogInput: PrintAnalogInput(block_index, printer.analog_input); break;
-        case config::kBlockDigitalInput: PrintDigitalInput(block_index, printer.digital_input); break;
-        case config::kBlockAnalogOutput: PrintAnalogOutput(block_index, printer.analog_output); break;
-        case config::kBlockDigitalOutput: PrintDigitalOutput(block_index, printer.digital_output); break;
-        case config::kBlockMeter: PrintMeter(block_index, printer.meter, printer.general.controller_type); break;
-        default: PrintModbusPoint(block_index, printer.modbus_point); break;
+        case config::kBlockGeneral:
+            PrintGeneralSection(ctx, ctx.printer.general);
+            break;
+        case config::kBlockAnalogInput:
+            PrintAnalogInput(ctx, block_index, ctx.printer.analog_input);
+            break;
+        case config::kBlockDigitalInput:
+            PrintDigitalInput(ctx, block_index, ctx.printer.digital_input);
+            break;
+        case config::kBlockAnalogOutput:
+            PrintAnalogOutput(ctx, block_index, ctx.printer.analog_output);
+            break;
+        case config::kBlockDigitalOutput:
+            PrintDigitalOutput(ctx, block_index, ctx.printer.digital_output);
+            break;
+        case config::kBlockMeter:
+            PrintMeter(ctx, block_index, ctx.printer.meter, command::ModelOf(ctx.printer.general.controller_type));
+            break;
+        default:
+            PrintModbusPoint(ctx, block_index, ctx.printer.modbus_point);
+            break;
     }
 }
 
@@ -69,40 +90,42 @@ void KeyOfLine(const std::string& text, long line, char* key, size_t size) {
 // Prints printer's record; while the section would not read back, changes
 // the record at the failing key and prints it again, a bounded number of
 // times. Returns the text to keep (the last one printed).
-std::string PrintReadable(uint8_t block_type, uint8_t block_index) {
+std::string PrintReadable(TransferState& ctx, config::BlockType block_type, uint8_t block_index) {
     constexpr int kMaxRepairs = 24;
     std::string text;
     char last_key[64] = "";
     int attempt = 0;
     for (int round = 0; round <= kMaxRepairs; ++round) {
         {
-            SectionCapture capture;
-            PrintRecord(block_type, block_index);
+            SectionCapture capture(ctx);
+            PrintRecord(ctx, block_type, block_index);
             if (!capture.active()) return text;  // printed straight
             text = capture.End();
         }
         std::string failure;
-        if (SectionReadsBack(block_type, block_index, text, &failure)) break;
+        if (SectionReadsBack(ctx, block_type, block_index, text, &failure)) break;
         const long line = strtol(failure.c_str() + (failure.rfind("Line ", 0) == 0 ? 5 : 0), nullptr, 10);
         char key[64];
         KeyOfLine(text, line, key, sizeof key);
         attempt = strcmp(key, last_key) == 0 ? attempt + 1 : 0;
         snprintf(last_key, sizeof last_key, "%s", key);
-        if (!RepairRecord(block_type, key, failure.c_str(), attempt)) break;
+        if (!RepairRecord(ctx, block_type, key, failure.c_str(), attempt)) break;
     }
     return text;
 }
 
-void SectionName(uint8_t block_type, uint8_t block_index, char* out, size_t size) {
+void SectionName(TransferState& ctx, config::BlockType block_type, uint8_t block_index, char* out, size_t size) {
     static const char* const kNames[] = {"General",       "Analog Input", "Digital Input", "Analog Output",
                                          "Digital Output", "Meter",       "Modbus Point"};
     if (block_type == config::kBlockGeneral) {
         snprintf(out, size, "%s", kNames[0]);
         return;
     }
-    const char* name = block_type < 7 ? kNames[block_type] : "Block";
+    const int code = config::BlockCode(block_type);
+    const char* name = code >= 0 && code < 7 ? kNames[code] : "Block";
     if (block_type == config::kBlockMeter) {
-        name = printer.general.controller_type == command::kQtr5100WM ? "Wireless Meter" : "M-Bus Meter";
+        name = command::ModelOf(ctx.printer.general.controller_type) == command::kQtr5100WM ? "Wireless Meter"
+                                                                                            : "M-Bus Meter";
     }
     snprintf(out, size, "%s: %d", name, block_index);
 }
@@ -115,24 +138,25 @@ size_t DigitalInputTail(const config::DigitalInputConfig& r) {
 
 }  // namespace
 
-void PrintBlock(uint8_t block_type, uint8_t block_index, const uint8_t* data, size_t len) {
+void PrintBlock(TransferState& ctx, uint8_t block_code, uint8_t block_index, const uint8_t* data, size_t len) {
+    const config::BlockType block_type = config::BlockTypeOf(block_code);
     BlockValues v = StartValues(data, len);
     TakeUnsigned(&v);  // the 0 after type and index: only its tag counts
     if (!v.ok) return;
-    if (static_cast<int>(block_index) > config::HighestBlockIndex(command::g.ControllerType, block_type)) return;
+    if (static_cast<int>(block_index) > config::HighestBlockIndex(ctx.ControllerType, block_type)) return;
 
     // Each record is replaced only by a block that decodes whole.
-    if (!DecodeRecord(block_type, &v)) return;
+    if (!DecodeRecord(ctx, block_type, &v)) return;
     // Printed into a scratch file first: the section is read back as Set
     // Config will read it, and whatever would not go back as it came is named.
-    const std::string text = PrintReadable(block_type, block_index);
+    const std::string text = PrintReadable(ctx, block_type, block_index);
     if (text.empty()) return;  // no scratch file: printed straight, unchecked
-    AppendToTextFile(text);
+    AppendToTextFile(ctx, text);
     char section[48];
-    SectionName(block_type, block_index, section, sizeof section);
-    const uint16_t controller_type = printer.general.controller_type;
-    CheckPrintedBlock(block_type, block_index, data, len, text, section, controller_type,
-                      block_type == config::kBlockDigitalInput ? DigitalInputTail(printer.digital_input) : 0);
+    SectionName(ctx, block_type, block_index, section, sizeof section);
+    const command::ControllerModel controller_type = command::ModelOf(ctx.printer.general.controller_type);
+    CheckPrintedBlock(ctx, block_type, block_index, data, len, text, section, controller_type,
+                      block_type == config::kBlockDigitalInput ? DigitalInputTail(ctx.printer.digital_input) : 0);
 }
 
 const char* ObjectTypeText(uint32_t object_type, char* out, size_t size) {

@@ -7,8 +7,8 @@
 
 namespace tw::transfer {
 
-bool WriteImageLine(const uint8_t* apdu, size_t length) {
-    FILE* f = command::g.ImageFile;
+bool WriteImageLine(command::CommandState& ctx, const uint8_t* apdu, size_t length) {
+    FILE* f = ctx.ImageFile;
     static const char kHex[] = "0123456789ABCDEF";
     uint16_t l = static_cast<uint16_t>(length);
     std::vector<char> line;
@@ -27,7 +27,7 @@ bool WriteImageLine(const uint8_t* apdu, size_t length) {
     bool ok = f != nullptr && fwrite(line.data(), 1, line.size(), f) == line.size();
     ok = ok && fflush(f) == 0;
     if (!ok) {
-        command::FailCommand("Unable to write file %s.", command::g.ImageFileName);
+        command::FailCommand(ctx, "Unable to write file %s.", ctx.ImageFileName);
         return false;
     }
     return true;

@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tw::command {
+struct CommandState;
+}
+
 namespace tw::transfer {
 
-// Writes one line to command::g.ImageFile and flushes it. On a write error
+// Writes one line to ImageFile and flushes it. On a write error
 // reports "Unable to write file %s." with the image name, sets CommandError
 // and returns false.
-bool WriteImageLine(const uint8_t* apdu, size_t length);
+bool WriteImageLine(command::CommandState& ctx, const uint8_t* apdu, size_t length);
 
 }  // namespace tw::transfer

@@ -6,11 +6,15 @@
 
 #include "session/network_wait.h"
 
+namespace tw::config {
+struct ConfigState;
+}
+
 namespace tw::transfer {
 
 enum class TurnResult { kRunning, kEnded, kFailed };
 
 // `previous_second` is the clock second of the previous turn (NowMs / 1000).
-TurnResult NetworkTurn(uint8_t pending_invoke_id, uint64_t* previous_second);
+TurnResult NetworkTurn(config::ConfigState& ctx, uint8_t pending_invoke_id, uint64_t* previous_second);
 
 }  // namespace tw::transfer

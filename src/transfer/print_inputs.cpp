@@ -3,6 +3,7 @@
 #include "transfer/config_printer.h"
 #include "transfer/float_text.h"
 #include "transfer/print_text.h"
+#include "command/command_state.h"
 
 namespace tw::transfer {
 namespace {
@@ -37,10 +38,10 @@ float RangeValue(int32_t sensor, float c1) {
     return static_cast<float>(static_cast<double>(c1) * RangeFactor(sensor));
 }
 
-void EmitSensorAndCoefficients(const config::AnalogInputConfig& r) {
+void EmitSensorAndCoefficients(command::CommandState& ctx, const config::AnalogInputConfig& r) {
     const int32_t sensor = r.sensor_type;
     const char* name = config::SensorTypeName(sensor);  // row 5 and unknown codes have none
-    Emit("  Sensor Type : %s\n", name != nullptr ? name : "NONE");
+    Emit(ctx, "  Sensor Type : %s\n", name != nullptr ? name : "NONE");
 
     float c[3] = {r.coefficient[0], r.coefficient[1], r.coefficient[2]};
     if (RangeFactor(sensor) != 0.0) {
@@ -56,90 +57,90 @@ void EmitSensorAndCoefficients(const config::AnalogInputConfig& r) {
     if (sensor <= config::kSensorCustom || sensor == config::kSensorNone) {
         char t[3][kFloatTextSize];
         for (int i = 0; i < 3; ++i) FloatText(c[i], FloatForm::kGeneral, t[i], sizeof t[i]);
-        Emit("  Coefficient : %s, %s, %s\n", t[0], t[1], t[2]);
+        Emit(ctx, "  Coefficient : %s, %s, %s\n", t[0], t[1], t[2]);
     } else {
-        Emit("  Coefficient : 0, 0, 0\n");
+        Emit(ctx, "  Coefficient : 0, 0, 0\n");
     }
 }
 
 }  // namespace
 
-void PrintAnalogInput(uint8_t index, const config::AnalogInputConfig& r) {
-    Emit("Analog Input: %d\n", index);
+void PrintAnalogInput(command::CommandState& ctx, uint8_t index, const config::AnalogInputConfig& r) {
+    Emit(ctx, "Analog Input: %d\n", index);
     // An unknown mode prints as raw (the check names it): without a mode line
     // the section would not read back.
-    Emit("  Input Mode  : %s\n", kAnalogModeNames[r.input_mode <= kAnalogDigitalMode ? r.input_mode : 0]);
+    Emit(ctx, "  Input Mode  : %s\n", kAnalogModeNames[r.input_mode <= kAnalogDigitalMode ? r.input_mode : 0]);
     if (r.input_mode == kAnalogDigitalMode) {
-        Emit("  Lower Limit : %d\n", static_cast<int32_t>(r.filter_time));
-        Emit("  Upper limit : %d\n", static_cast<int32_t>(r.upper_limit));
-        Emit("  Polarity    : %s\n", r.polarity != 0 ? "reverse" : "normal");
+        Emit(ctx, "  Lower Limit : %d\n", static_cast<int32_t>(r.filter_time));
+        Emit(ctx, "  Upper limit : %d\n", static_cast<int32_t>(r.upper_limit));
+        Emit(ctx, "  Polarity    : %s\n", r.polarity != 0 ? "reverse" : "normal");
     } else {
-        EmitSensorAndCoefficients(r);
+        EmitSensorAndCoefficients(ctx, r);
         char units[kUnitsTextSize];
-        Emit("  Units       : %s\n", UnitsText(r.units, units, sizeof units));
-        Emit("  Filter Time : %d\n", static_cast<int32_t>(r.filter_time));
+        Emit(ctx, "  Units       : %s\n", UnitsText(r.units, units, sizeof units));
+        Emit(ctx, "  Filter Time : %d\n", static_cast<int32_t>(r.filter_time));
     }
     char type_text[kObjectTypeTextSize];
-    Emit("  Object Type : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));
-    Emit("  Object ID   : %d\n", static_cast<int32_t>(r.object_id));
-    Emit("  Name        : %s\n", r.name);
-    Emit("  Description : %s\n", r.description);
-    Emit("  Device Type : %s\n", r.device_type);
+    Emit(ctx, "  Object Type : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));
+    Emit(ctx, "  Object ID   : %d\n", static_cast<int32_t>(r.object_id));
+    Emit(ctx, "  Name        : %s\n", r.name);
+    Emit(ctx, "  Description : %s\n", r.description);
+    Emit(ctx, "  Device Type : %s\n", r.device_type);
 }
 
-void PrintDigitalInput(uint8_t index, const config::DigitalInputConfig& r) {
-    Emit("Digital Input: %d\n", index);
+void PrintDigitalInput(command::CommandState& ctx, uint8_t index, const config::DigitalInputConfig& r) {
+    Emit(ctx, "Digital Input: %d\n", index);
     if (r.input_mode == kNormalMode) {
-        Emit("  Input Mode   : normal\n");
-        Emit("  Polarity     : %s\n", r.polarity != 0 ? "reverse" : "normal");
+        Emit(ctx, "  Input Mode   : normal\n");
+        Emit(ctx, "  Polarity     : %s\n", r.polarity != 0 ? "reverse" : "normal");
     } else if (r.input_mode == kPulseMode) {
-        Emit("  Input Mode   : pulse\n");
+        Emit(ctx, "  Input Mode   : pulse\n");
         // An unknown trigger type prints as "rising edge" (the check names
         // it): with nothing, the Units line would run on in this one.
-        Emit("  Trigger Type : ");
+        Emit(ctx, "  Trigger Type : ");
         if (r.trigger_type == 1) {
-            Emit("falling edge\n");
+            Emit(ctx, "falling edge\n");
         } else if (r.trigger_type == 2) {
-            Emit("both edges\n");
+            Emit(ctx, "both edges\n");
         } else {
-            Emit("rising edge\n");
+            Emit(ctx, "rising edge\n");
         }
         char units[kUnitsTextSize];
-        Emit("  Units        : %s\n", UnitsText(r.units, units, sizeof units));
+        Emit(ctx, "  Units        : %s\n", UnitsText(r.units, units, sizeof units));
     } else {
-        Emit("  Input Mode   : Vortex\n");
+        Emit(ctx, "  Input Mode   : Vortex\n");
         char units[kUnitsTextSize];
-        Emit("  Units        : %s\n", UnitsText(r.units, units, sizeof units));
+        Emit(ctx, "  Units        : %s\n", UnitsText(r.units, units, sizeof units));
     }
     char type_text[kObjectTypeTextSize];
-    Emit("  Object Type  : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));
+    Emit(ctx, "  Object Type  : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));
     if (r.object_type == kAccumulatorObjectType) {
-        EmitAccumulatorScale(r.scale_type, r.integer_scale, r.float_scale, r.prescale_multiplier,
+        EmitAccumulatorScale(ctx, r.scale_type, r.integer_scale, r.float_scale, r.prescale_multiplier,
                              r.prescale_modulo_divider, r.max_present_value);
     }
-    Emit("  Object ID    : %d\n", static_cast<int32_t>(r.object_id));
-    Emit("  Name         : %s\n", r.name);
-    Emit("  Description  : %s\n", r.description);
-    Emit("  Device Type  : %s\n", r.device_type);
+    Emit(ctx, "  Object ID    : %d\n", static_cast<int32_t>(r.object_id));
+    Emit(ctx, "  Name         : %s\n", r.name);
+    Emit(ctx, "  Description  : %s\n", r.description);
+    Emit(ctx, "  Device Type  : %s\n", r.device_type);
     // Every mode printed as Vortex has the Period its section reads.
     if (r.input_mode != kNormalMode && r.input_mode != kPulseMode) {
-        Emit("  Period       : %d\n", r.integer_scale / 1000);
+        Emit(ctx, "  Period       : %d\n", r.integer_scale / 1000);
     }
     if (r.input_mode == kPulseMode && r.scaling != config::kNoScaling) {
         switch (r.scaling) {
             case 1:
-                Emit("  Scaling      : multiply\n");
+                Emit(ctx, "  Scaling      : multiply\n");
                 break;
             case 2:
-                Emit("  Scaling      : divide\n");
+                Emit(ctx, "  Scaling      : divide\n");
                 break;
             default:
-                Emit("  Scaling      : none\n");
+                Emit(ctx, "  Scaling      : none\n");
                 break;
         }
-        Emit("  Factor       : %d\n", static_cast<int32_t>(r.factor));
+        Emit(ctx, "  Factor       : %d\n", static_cast<int32_t>(r.factor));
     }
-    if (r.input_mode == kPulseMode && r.filter != config::kNoFilter) Emit("  Filter       : %d\n", r.filter);
+    if (r.input_mode == kPulseMode && r.filter != config::kNoFilter) Emit(ctx, "  Filter       : %d\n", r.filter);
 }
 
 }  // namespace tw::transfer

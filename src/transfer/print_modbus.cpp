@@ -5,6 +5,7 @@
 #include "transfer/config_printer.h"
 #include "transfer/float_text.h"
 #include "transfer/print_text.h"
+#include "command/command_state.h"
 
 namespace tw::transfer {
 namespace {
@@ -117,58 +118,58 @@ const char* ByteOrderText(uint16_t flags) {
 
 }  // namespace
 
-void PrintModbusPoint(uint8_t index, const config::ModbusPointConfig& r) {
-    Emit("Modbus Point: %d\n", index);
+void PrintModbusPoint(command::CommandState& ctx, uint8_t index, const config::ModbusPointConfig& r) {
+    Emit(ctx, "Modbus Point: %d\n", index);
     if (r.register_type == 0) {
-        Emit("  Mode : Disabled\n");
+        Emit(ctx, "  Mode : Disabled\n");
         return;
     }
     // Every mode printed as Command gets the command lines its section reads.
     const bool command = r.mode != kAnalog && r.mode != kDigital;
     const uint16_t flags = r.point_flags;
     if (r.mode == kAnalog) {
-        Emit("  Mode         : Analog\n");
+        Emit(ctx, "  Mode         : Analog\n");
         char units[kUnitsTextSize];
-        Emit("  Units        : %s\n", UnitsText(r.units, units, sizeof units));
+        Emit(ctx, "  Units        : %s\n", UnitsText(r.units, units, sizeof units));
     } else if (r.mode == kDigital) {
-        Emit("  Mode         : Digital\n");
-        Emit("  Polarity     : %s\n", r.polarity != 0 ? "reverse" : "normal");
+        Emit(ctx, "  Mode         : Digital\n");
+        Emit(ctx, "  Polarity     : %s\n", r.polarity != 0 ? "reverse" : "normal");
     } else {
-        Emit("  Mode         : Command\n");
+        Emit(ctx, "  Mode         : Command\n");
     }
     char type_text[kObjectTypeTextSize];
-    Emit("  Object Type  : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));
-    Emit("  Object ID    : %d\n", static_cast<int32_t>(r.object_id));
-    Emit("  Name         : %s\n", r.name);
-    Emit("  Description  : %s\n", r.description);
-    if (!command) Emit("  Device Type  : %s\n", r.device_type);
+    Emit(ctx, "  Object Type  : %s\n", ObjectTypeText(r.object_type, type_text, sizeof type_text));
+    Emit(ctx, "  Object ID    : %d\n", static_cast<int32_t>(r.object_id));
+    Emit(ctx, "  Name         : %s\n", r.name);
+    Emit(ctx, "  Description  : %s\n", r.description);
+    if (!command) Emit(ctx, "  Device Type  : %s\n", r.device_type);
     if (r.object_type == kAccumulatorObjectType) {
-        EmitAccumulatorScale(r.scale_type, r.integer_scale, r.float_scale, r.prescale_multiplier,
+        EmitAccumulatorScale(ctx, r.scale_type, r.integer_scale, r.float_scale, r.prescale_multiplier,
                              r.prescale_modulo_divider, r.max_present_value);
     } else if (!command) {
-        Emit("  Write Priority : %d\n", r.write_priority);
+        Emit(ctx, "  Write Priority : %d\n", r.write_priority);
     }
-    Emit("  Address         : %d\n", r.slave_address);
-    Emit("  Register Type   : %s\n", RegisterTypeText(r.register_type));
-    Emit("  Register Number : %d\n", r.register_number);
+    Emit(ctx, "  Address         : %d\n", r.slave_address);
+    Emit(ctx, "  Register Type   : %s\n", RegisterTypeText(r.register_type));
+    Emit(ctx, "  Register Number : %d\n", r.register_number);
     if (!command) {
-        Emit("  Direction       : %s\n", DirectionText(flags));
-        Emit("  Write Mode      : %s\n", (flags & kImmediate) != 0 ? "Immediate" : "Queued");
+        Emit(ctx, "  Direction       : %s\n", DirectionText(flags));
+        Emit(ctx, "  Write Mode      : %s\n", (flags & kImmediate) != 0 ? "Immediate" : "Queued");
     }
-    Emit("  Endianess       : %s\n", ByteOrderText(flags));
+    Emit(ctx, "  Endianess       : %s\n", ByteOrderText(flags));
     const uint32_t data_type = DataTypeOf(flags);
     char value_text[kFloatTextSize];
     ValueText(data_type, CommandValue(r.integer_scale, flags), value_text, sizeof value_text);
-    Emit("  Data Type       : %s\n", DataTypeText(data_type));
-    Emit("  Register Count  : %d\n", static_cast<int>(RegisterCountOf(flags)));
-    if (command) Emit("  Value           : %s\n", value_text);
-    Emit("  Scan Time       : %d\n", static_cast<int32_t>(r.scan_time));
+    Emit(ctx, "  Data Type       : %s\n", DataTypeText(data_type));
+    Emit(ctx, "  Register Count  : %d\n", static_cast<int>(RegisterCountOf(flags)));
+    if (command) Emit(ctx, "  Value           : %s\n", value_text);
+    Emit(ctx, "  Scan Time       : %d\n", static_cast<int32_t>(r.scan_time));
     if (command) {
-        Emit("  Scan Offset     : %d\n", static_cast<int32_t>(r.prescale_multiplier));
+        Emit(ctx, "  Scan Offset     : %d\n", static_cast<int32_t>(r.prescale_multiplier));
     } else {
-        Emit("  Failure Mode    : %s\n", (flags & kPreserve) != 0 ? "Preserve" : "Zero");
+        Emit(ctx, "  Failure Mode    : %s\n", (flags & kPreserve) != 0 ? "Preserve" : "Zero");
     }
-    Emit("  Retry           : %s\n", (flags & kRetry) != 0 ? "Yes" : "No");
+    Emit(ctx, "  Retry           : %s\n", (flags & kRetry) != 0 ? "Yes" : "No");
 }
 
 }  // namespace tw::transfer

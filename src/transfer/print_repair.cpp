@@ -6,6 +6,7 @@
 
 #include "config/records.h"
 #include "transfer/block_decoder.h"
+#include "transfer/transfer_state.h"
 
 namespace tw::transfer {
 
@@ -24,8 +25,8 @@ void Clamp(T* value, T low, T high) {
 
 bool Is(const char* key, const char* name) { return strcasecmp(key, name) == 0; }
 
-bool RepairUploadGroups(const char* key) {
-    config::GeneralConfig& g = printer.general;
+bool RepairUploadGroups(TransferState& ctx, const char* key) {
+    config::GeneralConfig& g = ctx.printer.general;
     for (config::UploadGroup* u : {&g.ftp1, &g.ftp2}) {
         if (Is(key, "File Format")) u->upload_flags &= static_cast<uint16_t>(~config::kUploadMultiFormat);
         if (Is(key, "Overlap")) Clamp<uint16_t>(&u->overlap, 0, 4000);
@@ -40,9 +41,9 @@ bool RepairUploadGroups(const char* key) {
            Is(key, "Time2");
 }
 
-bool RepairGeneral(const char* key, int attempt) {
+bool RepairGeneral(TransferState& ctx, const char* key, int attempt) {
     if (attempt > 0) return false;
-    config::GeneralConfig& g = printer.general;
+    config::GeneralConfig& g = ctx.printer.general;
     if (Is(key, "Trend Logs") || Is(key, "Trend Log Groups")) {
         g.trend_log_layout = 0;  // no groups, the first size
         return true;
@@ -51,7 +52,7 @@ bool RepairGeneral(const char* key, int attempt) {
         Clamp<int16_t>(&g.utc_offset, -780, 780);
         return true;
     }
-    bool changed = RepairUploadGroups(key);
+    bool changed = RepairUploadGroups(ctx, key);
     if (Is(key, "Interval")) {
         Clamp<uint16_t>(&g.time_synch_interval, 0, 64000);
         changed = true;
@@ -85,27 +86,33 @@ uint16_t ManufacturerLetters(uint16_t m) {
     return out;
 }
 
-uint32_t* ObjectTypeOf(uint8_t type) {
+uint32_t* ObjectTypeOf(TransferState& ctx, config::BlockType type) {
     switch (type) {
-        case config::kBlockAnalogInput: return &printer.analog_input.object_type;
-        case config::kBlockDigitalInput: return &printer.digital_input.object_type;
-        case config::kBlockAnalogOutput: return &printer.analog_output.object_type;
-        case config::kBlockDigitalOutput: return &printer.digital_output.object_type;
-        case config::kBlockMeter: return &printer.meter.object_type;
-        case config::kBlockModbusPoint: return &printer.modbus_point.object_type;
+        case config::kBlockAnalogInput:
+            return &ctx.printer.analog_input.object_type;
+        case config::kBlockDigitalInput:
+            return &ctx.printer.digital_input.object_type;
+        case config::kBlockAnalogOutput:
+            return &ctx.printer.analog_output.object_type;
+        case config::kBlockDigitalOutput:
+            return &ctx.printer.digital_output.object_type;
+        case config::kBlockMeter:
+            return &ctx.printer.meter.object_type;
+        case config::kBlockModbusPoint:
+            return &ctx.printer.modbus_point.object_type;
         default: return nullptr;
     }
 }
 
 }  // namespace
 
-bool RepairRecord(uint8_t type, const char* key, const char* message, int attempt) {
+bool RepairRecord(TransferState& ctx, config::BlockType type, const char* key, const char* message, int attempt) {
     if (key == nullptr || attempt < 0) return false;
-    if (type == config::kBlockGeneral) return RepairGeneral(key, attempt);
+    if (type == config::kBlockGeneral) return RepairGeneral(ctx, key, attempt);
 
     // An object type that the section's mode refuses; the refusal may also
     // come at the next line, which the object type decides.
-    uint32_t* object_type = ObjectTypeOf(type);
+    uint32_t* object_type = ObjectTypeOf(ctx, type);
     if (object_type != nullptr && (Is(key, "Object Type") || strstr(message, "Object Type") != nullptr)) {
         if (attempt >= kObjectTypeTryCount) return false;
         *object_type = kObjectTypeTries[attempt];
@@ -113,7 +120,7 @@ bool RepairRecord(uint8_t type, const char* key, const char* message, int attemp
     }
     if (attempt > 0) return false;
     if (type == config::kBlockDigitalInput) {
-        config::DigitalInputConfig& d = printer.digital_input;
+        config::DigitalInputConfig& d = ctx.printer.digital_input;
         if (Is(key, "Period")) {
             int32_t period = d.integer_scale / 1000;
             Clamp<int32_t>(&period, 1, 64000);
@@ -130,7 +137,7 @@ bool RepairRecord(uint8_t type, const char* key, const char* message, int attemp
         }
     }
     if (type == config::kBlockMeter) {
-        config::MeterConfig& m = printer.meter;
+        config::MeterConfig& m = ctx.printer.meter;
         if (Is(key, "Serial Number")) {
             m.serial_number = DecimalDigits(m.serial_number);
             return true;
@@ -141,7 +148,7 @@ bool RepairRecord(uint8_t type, const char* key, const char* message, int attemp
         }
     }
     if (type == config::kBlockModbusPoint && Is(key, "Write Priority")) {
-        Clamp<uint8_t>(&printer.modbus_point.write_priority, 1, 16);
+        Clamp<uint8_t>(&ctx.printer.modbus_point.write_priority, 1, 16);
         return true;
     }
     return false;

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 
+#include "config/records.h"
+
 namespace tw::transfer {
+
+struct TransferState;
 
 // Changes printer's record of `type` for the line with `key` that failed
 // with `message`; `attempt` counts earlier tries for the same key. False
 // when nothing is left to try.
-bool RepairRecord(uint8_t type, const char* key, const char* message, int attempt);
+bool RepairRecord(TransferState& ctx, config::BlockType type, const char* key, const char* message, int attempt);
 
 }  // namespace tw::transfer

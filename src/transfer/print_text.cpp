@@ -11,7 +11,7 @@
 
 namespace tw::transfer {
 
-void Emit(const char* fmt, ...) {
+void Emit(command::CommandState& ctx, const char* fmt, ...) {
     // Fields are at most 64 characters and numbers short, so a line fits.
     char line[512];
     va_list ap;
@@ -19,7 +19,7 @@ void Emit(const char* fmt, ...) {
     int n = vsnprintf(line, sizeof line, fmt, ap);
     va_end(ap);
     if (n < 0) return;
-    command::TextPrintf(command::g.ConfigTextFile, "%s", line);
+    command::TextPrintf(ctx.ConfigTextFile, "%s", line);
 }
 
 const char* UnitsText(uint32_t units, char* out, size_t size) {
@@ -44,22 +44,23 @@ const char* OutputObjectTypeText(uint32_t object_type, char* out, size_t size) {
     return ObjectTypeText(object_type, out, size);
 }
 
-void EmitScaleLine(const char* key_text, uint8_t scale_type, int32_t integer_scale, float float_scale) {
+void EmitScaleLine(command::CommandState& ctx, const char* key_text, uint8_t scale_type, int32_t integer_scale,
+                   float float_scale) {
     if (scale_type != 0) {
-        Emit("%s%d\n", key_text, integer_scale);
+        Emit(ctx, "%s%d\n", key_text, integer_scale);
         return;
     }
     char text[kFloatTextSize];
-    Emit("%s%s\n", key_text, FloatText(float_scale, FloatForm::kFixed, text, sizeof text));
+    Emit(ctx, "%s%s\n", key_text, FloatText(float_scale, FloatForm::kFixed, text, sizeof text));
 }
 
-void EmitAccumulatorScale(uint8_t scale_type, int32_t integer_scale, float float_scale, uint32_t prescale_multiplier,
-                          uint32_t prescale_modulo_divider, uint32_t max_present_value) {
-    Emit("  Scale Type   : %s\n", scale_type != 0 ? "integer" : "floating point");
-    EmitScaleLine("  Scale        : ", scale_type, integer_scale, float_scale);
-    Emit("  Prescale Multiplier : %d\n", static_cast<int32_t>(prescale_multiplier));
-    Emit("  Prescale Modulo Divider : %d\n", static_cast<int32_t>(prescale_modulo_divider));
-    Emit("  Max Present Value : %d\n", static_cast<int32_t>(max_present_value));
+void EmitAccumulatorScale(command::CommandState& ctx, uint8_t scale_type, int32_t integer_scale, float float_scale,
+                          uint32_t prescale_multiplier, uint32_t prescale_modulo_divider, uint32_t max_present_value) {
+    Emit(ctx, "  Scale Type   : %s\n", scale_type != 0 ? "integer" : "floating point");
+    EmitScaleLine(ctx, "  Scale        : ", scale_type, integer_scale, float_scale);
+    Emit(ctx, "  Prescale Multiplier : %d\n", static_cast<int32_t>(prescale_multiplier));
+    Emit(ctx, "  Prescale Modulo Divider : %d\n", static_cast<int32_t>(prescale_modulo_divider));
+    Emit(ctx, "  Max Present Value : %d\n", static_cast<int32_t>(max_present_value));
 }
 
 }  // namespace tw::transfer

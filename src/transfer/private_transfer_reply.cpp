@@ -5,6 +5,7 @@
 #include "command/command_state.h"
 #include "config/reader.h"
 #include "transfer/config_printer.h"
+#include "transfer/transfer_state.h"
 
 namespace tw::transfer {
 
@@ -21,8 +22,8 @@ const char* const kResultTexts[] = {
     "Device returned \"Incorrect Model Type\" error response!\n",
 };
 
-void Fail(const char* text) {
-    command::FailCommand("Line %d: Error - %s", config::reader.line, text);
+void Fail(config::ConfigState& ctx, const char* text) {
+    command::FailCommand(ctx, "Line %d: Error - %s", ctx.reader.line, text);
 }
 
 // One Unsigned whose tag number must be 2 (the class is not looked at).
@@ -38,17 +39,19 @@ bool TakeUnsigned(const uint8_t* in, size_t len, size_t* pos, uint32_t* value) {
 
 }  // namespace
 
-void FailUnexpectedResponse() {
+void FailUnexpectedResponse(config::ConfigState& ctx) {
     // An answer that does not decode is an unexpected response to what we asked.
-    Fail(command::g.CommandMode == command::Mode::kRead ? "Unexpected response to read request from device!\n"
+    Fail(ctx, ctx.CommandMode == command::Mode::kRead ? "Unexpected response to read request from device!\n"
                                                       : "Unexpected response to write request from device!\n");
 }
 
-void HandlePrivateTransferAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
+void HandlePrivateTransferAck(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress&,
                               const bacnet::ComplexAckHeader&) {
+    if (context == nullptr) return;  // no command waits for it
+    TransferState& ctx = static_cast<TransferState&>(*static_cast<command::CommandState*>(context));
     bacnet::PrivateTransferData ack;
     if (bacnet::DecodePrivateTransferAck(data, len, &ack) < 0) {
-        FailUnexpectedResponse();
+        FailUnexpectedResponse(ctx);
         return;
     }
     const uint8_t* p = ack.parameters;
@@ -58,26 +61,26 @@ void HandlePrivateTransferAck(const uint8_t* data, size_t len, const bacnet::Bac
         uint32_t type = 0;
         uint32_t index = 0;
         if (!TakeUnsigned(p, n, &pos, &type) || !TakeUnsigned(p, n, &pos, &index)) {
-            Fail("Unexpected response to read request from device!\n");
+            Fail(ctx, "Unexpected response to read request from device!\n");
             return;
         }
-        PrintBlock(static_cast<uint8_t>(type), static_cast<uint8_t>(index), p + pos, n - pos);
+        PrintBlock(ctx, static_cast<uint8_t>(type), static_cast<uint8_t>(index), p + pos, n - pos);
         return;
     }
     uint32_t result = 0;
     if (!TakeUnsigned(p, n, &pos, &result)) {
-        Fail("Unexpected response to write request from device!\n");
+        Fail(ctx, "Unexpected response to write request from device!\n");
         return;
     }
     if (result == 0) return;
     if (result <= 7) {
-        Fail(kResultTexts[result]);
+        Fail(ctx, kResultTexts[result]);
         return;
     }
     // Unknown codes are failures too: the block was not confirmed as written.
     char text[96];
     snprintf(text, sizeof text, "Device returned unknown error response [%lu]!\n", static_cast<unsigned long>(result));
-    Fail(text);
+    Fail(ctx, text);
 }
 
 }  // namespace tw::transfer

@@ -1,15 +1,13 @@
 #include "transfer/section_read_back.h"
 
-#include "command/command_state.h"
 #include "command/scratch_file.h"
-#include "config/reader.h"
 
 namespace tw::transfer {
 
-SectionCapture::SectionCapture() {
-    own_ = command::g.ConfigTextFile;
+SectionCapture::SectionCapture(command::CommandState& ctx) : ctx_(ctx) {
+    own_ = ctx_.ConfigTextFile;
     scratch_ = command::OpenScratchFile();
-    if (scratch_ != nullptr) command::g.ConfigTextFile = scratch_;
+    if (scratch_ != nullptr) ctx_.ConfigTextFile = scratch_;
 }
 
 SectionCapture::~SectionCapture() { End(); }
@@ -24,17 +22,17 @@ std::string SectionCapture::End() {
     while ((n = fread(chunk, 1, sizeof chunk, scratch_)) > 0) text.append(chunk, n);
     fclose(scratch_);
     scratch_ = nullptr;
-    command::g.ConfigTextFile = own_;
+    ctx_.ConfigTextFile = own_;
     return text;
 }
 
-void AppendToTextFile(const std::string& text) {
-    FILE* f = command::g.ConfigTextFile;
+void AppendToTextFile(command::CommandState& ctx, const std::string& text) {
+    FILE* f = ctx.ConfigTextFile;
     if (f != nullptr && !text.empty()) fwrite(text.data(), 1, text.size(), f);
 }
 
-bool ReadBack(const std::string& text, const char* trailer, bool (*read)(void* context), void* context,
-              std::string* failure) {
+bool ReadBack(config::ConfigState& ctx, const std::string& text, const char* trailer, bool (*read)(void* context),
+              void* context, std::string* failure) {
     FILE* f = command::OpenScratchFile();
     if (f == nullptr) {
         if (failure != nullptr) *failure = "no scratch file";
@@ -46,15 +44,18 @@ bool ReadBack(const std::string& text, const char* trailer, bool (*read)(void* c
     rewind(f);
 
     // The read must not touch what the command itself goes on with.
-    const command::CommandState saved_state = command::g;
-    const config::ConfigReader saved_reader = config::reader;
-    command::g.ConfigTextFile = f;
-    command::g.CommandError = 0;
-    config::ResetReader();
-    const bool ok = read(context) && command::g.CommandError == 0;
-    if (!ok && failure != nullptr) *failure = command::g.StatusMessage;
-    command::g = saved_state;
-    config::reader = saved_reader;
+    command::CommandState& state = ctx;
+    const command::CommandState saved_state = state;
+    const config::ConfigReader saved_reader = ctx.reader;
+    ctx.ConfigTextFile = f;
+    ctx.CommandError = 0;
+    ctx.reader = config::ConfigReader{};
+    const bool ok = read(context) && ctx.CommandError == 0;
+    if (!ok && failure != nullptr) *failure = ctx.StatusMessage;
+    const command::LossReportState losses = ctx.loss_report;
+    state = saved_state;
+    ctx.loss_report = losses;
+    ctx.reader = saved_reader;
     fclose(f);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include "transfer/section_read_back.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_section.h"
+#include "trendlog/trend_log_state.h"
 #include "trendlog/trend_log_tables.h"
 #include "trendlog/trend_log_value.h"
 
@@ -17,17 +18,17 @@ namespace tw::trendlog {
 namespace {
 
 struct CheckState {
+    TrendLogState* ctx;
     TrendLogConfig device;     // as read from the controller
     TrendLogConfig read_back;  // as Set Config would write it
     uint32_t instance;
     uint8_t a[bacnet::kMaxApdu];
     uint8_t b[bacnet::kMaxApdu];
 };
-CheckState check;
-
-bool ReadSectionBack(void*) {
-    ReadTrendLogSection(check.instance);
-    check.read_back = TrendLogSettings;
+bool ReadSectionBack(void* context) {
+    CheckState& check = *static_cast<CheckState*>(context);
+    ReadTrendLogSection(*check.ctx, check.instance);
+    check.read_back = check.ctx->TrendLogSettings;
     return true;
 }
 
@@ -65,14 +66,11 @@ const char* KeyOf(uint32_t property) {
 
 // The values of `property` that `t` is written with, as octets in `out`.
 size_t OctetsOf(const TrendLogConfig& t, uint32_t property, uint8_t* out, size_t cap) {
-    const TrendLogConfig saved = TrendLogSettings;
-    TrendLogSettings = t;
     TrendLogValueList list;
     size_t n = 0;
-    if (BuildTrendLogValue(property, &list) > 0) {
+    if (BuildTrendLogValue(t, property, &list) > 0) {
         n = bacnet::EncodeValueListOctets(out, cap, &list.value[0]);
     }
-    TrendLogSettings = saved;
     return n;
 }
 
@@ -89,11 +87,8 @@ void ValueText(const TrendLogConfig& t, uint32_t property, char* out, size_t cap
         snprintf(out, cap, "%s", "nothing");
         return;
     }
-    const TrendLogConfig saved = TrendLogSettings;
-    TrendLogSettings = t;
     TrendLogValueList list;
-    const size_t count = BuildTrendLogValue(property, &list);
-    TrendLogSettings = saved;
+    const size_t count = BuildTrendLogValue(t, property, &list);
     if (count == 0) {
         snprintf(out, cap, "%s", "nothing");
         return;
@@ -148,35 +143,38 @@ bool Unspecified(const bacnet::BacDate& d, const bacnet::BacTime& t) {
            t.second == 255 && t.hundredths == 255;
 }
 
-void CheckDateTime(const char* section, const char* key, const bacnet::BacDate& d, const bacnet::BacTime& t) {
+void CheckDateTime(command::CommandState& ctx, const char* section, const char* key, const bacnet::BacDate& d,
+                   const bacnet::BacTime& t) {
     if (Unspecified(d, t)) return;
     char text[64];
     snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d.%02d", d.day, d.month, d.year, t.hour, t.minute,
              t.second, t.hundredths);
-    command::ReportLoss(section, key, text, "no time");
+    command::ReportLoss(ctx, section, key, text, "no time");
 }
 
 }  // namespace
 
-size_t CheckPrintedTrendLog(uint32_t instance, const std::string& printed) {
-    check.device = TrendLogSettings;
+size_t CheckPrintedTrendLog(TrendLogState& ctx, uint32_t instance, const std::string& printed) {
+    CheckState check;
+    check.ctx = &ctx;
+    check.device = ctx.TrendLogSettings;
     check.instance = instance;
     char section[32];
     snprintf(section, sizeof section, "Trend Log: %lu", static_cast<unsigned long>(instance));
     std::string failure;
-    const bool read = transfer::ReadBack(printed, nullptr, ReadSectionBack, nullptr, &failure);
-    TrendLogSettings = check.device;
+    const bool read = transfer::ReadBack(ctx, printed, nullptr, ReadSectionBack, &check, &failure);
+    ctx.TrendLogSettings = check.device;
     if (!read) {
-        command::ReportLoss(section, "the whole section", "as printed", failure.c_str());
+        command::ReportLoss(ctx, section, "the whole section", "as printed", failure.c_str());
         return 1;
     }
 
     size_t warnings = 0;
     // The language has no start and stop times: Set Config leaves them open.
-    const size_t before = command::loss_report.count;
-    CheckDateTime(section, "Start Time", check.device.StartDate, check.device.StartTime);
-    CheckDateTime(section, "Stop Time", check.device.StopDate, check.device.StopTime);
-    warnings += command::loss_report.count - before;
+    const size_t before = ctx.loss_report.count;
+    CheckDateTime(ctx, section, "Start Time", check.device.StartDate, check.device.StartTime);
+    CheckDateTime(ctx, section, "Stop Time", check.device.StopDate, check.device.StopTime);
+    warnings += ctx.loss_report.count - before;
 
     for (size_t i = kFirstWritePropertyIndex; i + 1 < kTrendLogPropertyCount; ++i) {
         const uint32_t p = TrendLogPropertyTable[i];
@@ -206,7 +204,7 @@ size_t CheckPrintedTrendLog(uint32_t instance, const std::string& printed) {
             ValueText(check.device, p, device_text, sizeof device_text);
         }
         ValueText(check.read_back, p, file_text, sizeof file_text);
-        command::ReportLoss(section, KeyOf(p), device_text, file_text);
+        command::ReportLoss(ctx, section, KeyOf(p), device_text, file_text);
         ++warnings;
     }
     return warnings;

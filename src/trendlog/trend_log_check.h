@@ -9,8 +9,10 @@
 
 namespace tw::trendlog {
 
+struct TrendLogState;
+
 // TrendLogSettings holds the trend log as read from the device (and holds
 // it again afterwards); `printed` is its section. Returns the warnings given.
-size_t CheckPrintedTrendLog(uint32_t instance, const std::string& printed);
+size_t CheckPrintedTrendLog(TrendLogState& ctx, uint32_t instance, const std::string& printed);
 
 }  // namespace tw::trendlog

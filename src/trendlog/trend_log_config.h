@@ -75,6 +75,4 @@ struct TrendLogConfig {
     uint32_t AlteredTexts;
 };
 
-extern TrendLogConfig TrendLogSettings;
-
 }  // namespace tw::trendlog

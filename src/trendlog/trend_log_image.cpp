@@ -14,17 +14,17 @@ struct ImageLineBuffers {
     uint8_t values[bacnet::kMaxApdu];
     uint8_t apdu[bacnet::kMaxApdu];
 };
-ImageLineBuffers buffers;
-
 }  // namespace
 
-bool WriteTrendLogImageLine(uint32_t instance, uint32_t property, const bacnet::AppValue* first) {
+bool WriteTrendLogImageLine(command::CommandState& ctx, uint32_t instance, uint32_t property,
+                            const bacnet::AppValue* first) {
+    ImageLineBuffers buffers;
     size_t values_len = bacnet::EncodeValueListOctets(buffers.values, sizeof buffers.values, first);
     if (values_len == 0) return true;
     size_t apdu_len = bacnet::EncodeWritePropertyRequest(buffers.apdu, sizeof buffers.apdu, 0, kObjectTypeTrendLog,
                                                          instance, property, buffers.values, values_len);
     if (apdu_len == 0) return true;
-    return transfer::WriteImageLine(buffers.apdu, apdu_len);
+    return transfer::WriteImageLine(ctx, buffers.apdu, apdu_len);
 }
 
 }  // namespace tw::trendlog

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bacnet/bacnet_types.h"
+#include "command/command_state.h"
 
 namespace tw::trendlog {
 
@@ -12,6 +13,7 @@ namespace tw::trendlog {
 // from `first` on. A request that would not fit one APDU is left out of the
 // image. Returns false only when the image file could not be written
 // (CommandError is then set).
-bool WriteTrendLogImageLine(uint32_t instance, uint32_t property, const bacnet::AppValue* first);
+bool WriteTrendLogImageLine(command::CommandState& ctx, uint32_t instance, uint32_t property,
+                            const bacnet::AppValue* first);
 
 }  // namespace tw::trendlog

@@ -5,28 +5,28 @@
 #include "command/command_state.h"
 #include "command/failure_report.h"
 #include "trendlog/trend_log_tables.h"
+#include "trendlog/trend_log_state.h"
 
 namespace tw::trendlog {
 
 namespace {
 
-using command::g;
-
 constexpr uint32_t kObjectList = 76;
 // LastErrorClass and LastErrorCode until a report for the request comes.
 constexpr uint16_t kNoReport = 0xFFFF;
 
-void AddIfTrendLog(const bacnet::AppValue* v) {
+void AddIfTrendLog(TrendLogState& ctx, const bacnet::AppValue* v) {
     if (v == nullptr || v->tag != bacnet::kTagObjectId || v->value.object_id.type != kObjectTypeTrendLog) return;
-    if (TrendLogTable.count >= kMaxTrendLogEntries) return;
-    TrendLogTable.entry[TrendLogTable.count++] = TrendLogEntry{kObjectTypeTrendLog, v->value.object_id.instance};
+    if (ctx.TrendLogTable.count >= kMaxTrendLogEntries) return;
+    ctx.TrendLogTable.entry[ctx.TrendLogTable.count++] =
+        TrendLogEntry{kObjectTypeTrendLog, v->value.object_id.instance};
 }
 
 // Every value of every returned property, in list order.
-void CollectTrendLogs(const bacnet::ReadAccessSpec* reply) {
+void CollectTrendLogs(TrendLogState& ctx, const bacnet::ReadAccessSpec* reply) {
     for (const bacnet::ReadAccessSpec* s = reply; s != nullptr; s = s->next) {
         for (const bacnet::PropertyReference* r = s->properties; r != nullptr; r = r->next) {
-            for (const bacnet::AppValue* v = r->value; v != nullptr; v = v->next) AddIfTrendLog(v);
+            for (const bacnet::AppValue* v = r->value; v != nullptr; v = v->next) AddIfTrendLog(ctx, v);
         }
     }
 }
@@ -38,11 +38,11 @@ const bacnet::AppValue* FirstValue(const bacnet::ReadAccessSpec* reply) {
 
 // A fresh request for one object-list read: nothing of an earlier reply or
 // failure may be taken for its outcome.
-uint8_t SendObjectListRead(const ReadoutTarget& t, uint32_t array_index) {
-    command::ClearAckMailbox();
-    g.CommandError = 0;
-    g.LastErrorClass = kNoReport;
-    g.LastErrorCode = kNoReport;
+uint8_t SendObjectListRead(command::CommandState& ctx, const ReadoutTarget& t, uint32_t array_index) {
+    command::ClearAckMailbox(ctx);
+    ctx.CommandError = 0;
+    ctx.LastErrorClass = kNoReport;
+    ctx.LastErrorCode = kNoReport;
     return bacnet::SendReadProperty(t.address, bacnet::kObjectTypeDevice, t.instance, kObjectList, array_index,
                                     t.max_apdu);
 }
@@ -50,28 +50,29 @@ uint8_t SendObjectListRead(const ReadoutTarget& t, uint32_t array_index) {
 // An Error, Reject or Abort while reading element by element ends the
 // readout with its report; a reply that decoded to nothing (no report for
 // this request) with a text of its own, never an earlier request's report.
-bool FailWithReport() {
-    if (g.LastErrorClass == kNoReport && g.LastErrorCode == kNoReport) {
-        command::FailCommand("Error: Unexpected response to Read Property Object List request");
+bool FailWithReport(command::CommandState& ctx) {
+    if (ctx.LastErrorClass == kNoReport && ctx.LastErrorCode == kNoReport) {
+        command::FailCommand(ctx, "Error: Unexpected response to Read Property Object List request");
         return false;
     }
-    command::FormatFailureReport(g.LastErrorClass, g.LastErrorCode, g.StatusMessage, sizeof g.StatusMessage);
-    g.CommandError = 1;
+    command::FormatFailureReport(ctx.LastErrorClass, ctx.LastErrorCode, ctx.StatusMessage, sizeof ctx.StatusMessage);
+    ctx.CommandError = 1;
     return false;
 }
 
 // Element 0 holds the number of elements N; elements 1 to N one at a time.
-bool ReadElementByElement(ReadoutTarget* t) {
-    uint8_t id = SendObjectListRead(*t, 0);
+bool ReadElementByElement(TrendLogState& ctx, ReadoutTarget* t) {
+    uint8_t id = SendObjectListRead(ctx, *t, 0);
     if (id == 0) {
-        command::FailCommand("Error: Read Property Object List Count failed to send");
+        command::FailCommand(ctx, "Error: Read Property Object List Count failed to send");
         return false;
     }
     bacnet::ReadAccessSpec* reply = nullptr;
-    switch (AwaitRead(id, t, &reply)) {
+    switch (AwaitRead(ctx, id, t, &reply)) {
         case ReadEnd::kStopped:
         case ReadEnd::kTimeout: return false;
-        case ReadEnd::kRefused: return FailWithReport();
+        case ReadEnd::kRefused:
+            return FailWithReport(ctx);
         case ReadEnd::kReply: break;
     }
     uint32_t count = 0;
@@ -84,18 +85,19 @@ bool ReadElementByElement(ReadoutTarget* t) {
     bacnet::FreeReadAccessSpecs(reply);
 
     for (uint32_t element = 1; element <= count && element != 0; ++element) {
-        id = SendObjectListRead(*t, element);
+        id = SendObjectListRead(ctx, *t, element);
         if (id == 0) {
-            command::FailCommand("Error: Read Property Object list Entry to send");
+            command::FailCommand(ctx, "Error: Read Property Object list Entry to send");
             return false;
         }
-        switch (AwaitRead(id, t, &reply)) {
+        switch (AwaitRead(ctx, id, t, &reply)) {
             case ReadEnd::kStopped:
             case ReadEnd::kTimeout: return false;
-            case ReadEnd::kRefused: return FailWithReport();
+            case ReadEnd::kRefused:
+                return FailWithReport(ctx);
             case ReadEnd::kReply: break;
         }
-        AddIfTrendLog(FirstValue(reply));
+        AddIfTrendLog(ctx, FirstValue(reply));
         bacnet::FreeReadAccessSpecs(reply);
     }
     return true;
@@ -103,25 +105,25 @@ bool ReadElementByElement(ReadoutTarget* t) {
 
 }  // namespace
 
-bool ReadTrendLogObjectList(ReadoutTarget* t) {
-    TrendLogTable.count = 0;
-    uint8_t id = SendObjectListRead(*t, bacnet::kNoArrayIndex);
+bool ReadTrendLogObjectList(TrendLogState& ctx, ReadoutTarget* t) {
+    ctx.TrendLogTable.count = 0;
+    uint8_t id = SendObjectListRead(ctx, *t, bacnet::kNoArrayIndex);
     if (id == 0) {
-        command::FailCommand("Error: Read Property Object List failed to send");
+        command::FailCommand(ctx, "Error: Read Property Object List failed to send");
         return false;
     }
     bacnet::ReadAccessSpec* reply = nullptr;
-    switch (AwaitRead(id, t, &reply)) {
+    switch (AwaitRead(ctx, id, t, &reply)) {
         case ReadEnd::kStopped:
         case ReadEnd::kTimeout:
             return false;
         case ReadEnd::kRefused:
             // A list too long for one APDU is refused; it is read in pieces.
-            return ReadElementByElement(t);
+            return ReadElementByElement(ctx, t);
         case ReadEnd::kReply:
             break;
     }
-    CollectTrendLogs(reply);
+    CollectTrendLogs(ctx, reply);
     bacnet::FreeReadAccessSpecs(reply);
     return true;
 }

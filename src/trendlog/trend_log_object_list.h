@@ -6,10 +6,12 @@
 
 namespace tw::trendlog {
 
+struct TrendLogState;
+
 // Fills TrendLogTable (up to 100 entries, in list order) from the whole
 // object-list, or element by element when the device refuses the whole list.
 // True on success; otherwise false with the failure in StatusMessage and
 // CommandError.
-bool ReadTrendLogObjectList(ReadoutTarget* target);
+bool ReadTrendLogObjectList(TrendLogState& ctx, ReadoutTarget* target);
 
 }  // namespace tw::trendlog

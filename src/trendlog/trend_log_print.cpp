@@ -14,6 +14,7 @@
 #include "trendlog/trend_log_check.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_progress.h"
+#include "trendlog/trend_log_state.h"
 
 namespace tw::trendlog {
 
@@ -190,9 +191,9 @@ const char* DataTypeText(uint32_t data_type) {
 
 namespace {
 
-void PrintSection(uint32_t instance) {
-    FILE* f = command::g.ConfigTextFile;
-    const TrendLogConfig& t = TrendLogSettings;
+void PrintSection(TrendLogState& ctx, uint32_t instance) {
+    FILE* f = ctx.ConfigTextFile;
+    const TrendLogConfig& t = ctx.TrendLogSettings;
 
     TextPrintf(f, "Trend Log: %lu\n", static_cast<unsigned long>(instance));
     PrintText(f, "  Name            : ", t.Name);
@@ -234,16 +235,16 @@ void PrintSection(uint32_t instance) {
 
 }  // namespace
 
-void PrintTrendLog(uint32_t instance) {
-    ReportTrendLogProgress(instance);
+void PrintTrendLog(TrendLogState& ctx, uint32_t instance) {
+    ReportTrendLogProgress(ctx.trend_log_progress, instance);
     // Printed into a scratch file first, read back as Set Config will read
     // it, and every value that would not go back as it came is named.
-    transfer::SectionCapture capture;
-    PrintSection(instance);
+    transfer::SectionCapture capture(ctx);
+    PrintSection(ctx, instance);
     if (!capture.active()) return;  // no scratch file: printed straight, unchecked
     const std::string text = capture.End();
-    transfer::AppendToTextFile(text);
-    CheckPrintedTrendLog(instance, text);
+    transfer::AppendToTextFile(ctx, text);
+    CheckPrintedTrendLog(ctx, instance, text);
 }
 
 }  // namespace tw::trendlog

@@ -6,8 +6,10 @@
 
 namespace tw::trendlog {
 
+struct TrendLogState;
+
 // Reports progress, then appends the section of Trend Log `instance` to
 // ConfigTextFile.
-void PrintTrendLog(uint32_t instance);
+void PrintTrendLog(TrendLogState& ctx, uint32_t instance);
 
 }  // namespace tw::trendlog

@@ -4,14 +4,14 @@
 
 namespace tw::trendlog {
 
-TrendLogProgressState trend_log_progress;
+void SetTrendLogProgress(TrendLogProgressState& progress, TrendLogProgressFn hook, void* context) {
+    progress.hook = hook;
+    progress.hook_context = context;
+}
 
-void SetTrendLogProgress(TrendLogProgressFn hook) { trend_log_progress.hook = hook; }
-
-void ReportTrendLogProgress(uint32_t instance) {
-    const TrendLogProgressState& p = trend_log_progress;
+void ReportTrendLogProgress(const TrendLogProgressState& p, uint32_t instance) {
     if (p.hook != nullptr) {
-        p.hook(instance, p.done, p.total);
+        p.hook(p.hook_context, instance, p.done, p.total);
         return;
     }
     // "%.2d" writes what "%0.2d" would: the 0 flag means nothing beside a precision.

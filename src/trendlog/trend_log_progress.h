@@ -9,20 +9,20 @@ namespace tw::trendlog {
 
 // `instance` is the trend log about to be printed; `done` counts it (from 1)
 // among the `total` trend logs of the readout (both 0 outside a readout).
-using TrendLogProgressFn = void (*)(uint32_t instance, uint32_t done, uint32_t total);
+// `context` is the one given with the hook.
+using TrendLogProgressFn = void (*)(void* context, uint32_t instance, uint32_t done, uint32_t total);
 
 struct TrendLogProgressState {
     TrendLogProgressFn hook = nullptr;
+    void* hook_context = nullptr;
     uint32_t done = 0;
     uint32_t total = 0;
 };
 
-extern TrendLogProgressState trend_log_progress;
-
 // nullptr goes back to the standard error stream.
-void SetTrendLogProgress(TrendLogProgressFn hook);
+void SetTrendLogProgress(TrendLogProgressState& progress, TrendLogProgressFn hook, void* context = nullptr);
 
 // Reports the trend log `instance` as the next one printed.
-void ReportTrendLogProgress(uint32_t instance);
+void ReportTrendLogProgress(const TrendLogProgressState& progress, uint32_t instance);
 
 }  // namespace tw::trendlog

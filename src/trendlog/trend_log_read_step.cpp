@@ -5,14 +5,15 @@
 
 namespace tw::trendlog {
 
-ReadEnd AwaitRead(uint8_t invoke_id, ReadoutTarget* target, bacnet::ReadAccessSpec** reply) {
-    switch (session::AwaitReply(invoke_id, kReadoutReceiveMs, &target->second, reply)) {
+ReadEnd AwaitRead(command::CommandState& ctx, uint8_t invoke_id, ReadoutTarget* target,
+                  bacnet::ReadAccessSpec** reply) {
+    switch (session::AwaitReply(ctx, invoke_id, kReadoutReceiveMs, &target->second, reply)) {
         case session::WaitOutcome::kReply:
             return ReadEnd::kReply;
         case session::WaitOutcome::kStopped:
             return ReadEnd::kStopped;
         case session::WaitOutcome::kTimeout:
-            command::FailCommand("Error: TSM Timeout!");
+            command::FailCommand(ctx, "Error: TSM Timeout!");
             return ReadEnd::kTimeout;
         case session::WaitOutcome::kRefused:
         case session::WaitOutcome::kEnded:

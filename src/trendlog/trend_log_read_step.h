@@ -7,6 +7,10 @@
 #include "bacnet/bac_address.h"
 #include "bacnet/read_access.h"
 
+namespace tw::command {
+struct CommandState;
+}
+
 namespace tw::trendlog {
 
 // The device being read: a copy of TargetDevice taken at the start, and the
@@ -29,6 +33,6 @@ enum class ReadEnd {
 constexpr uint32_t kReadoutReceiveMs = 100;
 
 // Waits for the answer to `invoke_id`, which is released on every outcome.
-ReadEnd AwaitRead(uint8_t invoke_id, ReadoutTarget* target, bacnet::ReadAccessSpec** reply);
+ReadEnd AwaitRead(command::CommandState& ctx, uint8_t invoke_id, ReadoutTarget* target, bacnet::ReadAccessSpec** reply);
 
 }  // namespace tw::trendlog

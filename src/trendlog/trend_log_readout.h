@@ -5,11 +5,13 @@
 
 namespace tw::trendlog {
 
+struct TrendLogState;
+
 // Finds the Trend Log objects of TargetDevice, reads each one's settings
 // (ReadPropertyMultiple, or property by property once the device refuses
 // that) and prints its section. True on success; false on failure, with the
 // text in StatusMessage and CommandError set. Sections printed before a
 // failure stay in the file.
-bool ReadTrendLogs();
+bool ReadTrendLogs(TrendLogState& ctx);
 
 }  // namespace tw::trendlog

@@ -12,10 +12,9 @@
 #include "config/reader.h"
 #include "config/section_keys.h"
 #include "trendlog/trend_log_config.h"
+#include "trendlog/trend_log_state.h"
 
 namespace tw::trendlog {
-
-TrendLogConfig TrendLogSettings;
 
 namespace {
 
@@ -23,7 +22,6 @@ using config::ExpectKey;
 using config::Keyword;
 using config::kKeyMatched;
 using config::LookupKeyword;
-using config::reader;
 using config::ReportError;
 
 // Longest texts kept from the file; longer values are cut without a message.
@@ -57,27 +55,28 @@ constexpr Keyword kBooleans[] = {{"true", 1}, {"1", 1}, {"false", 0}, {"0", 0}};
 // A Text key whose value must be one of `table`; 1 and *code, or 0 after
 // reporting `message`.
 template <size_t N>
-int ExpectKeyword(const char* key, const Keyword (&table)[N], const char* message, int32_t* code) {
-    if (ExpectKey(key, config::kText, 0) != kKeyMatched) return 0;
-    if (!LookupKeyword(reader.value, table, code)) return ReportError(message);
-    return 1;
+bool ExpectKeyword(config::ConfigState& ctx, const char* key, const Keyword (&table)[N], const char* message,
+                  int32_t* code) {
+    if (ExpectKey(ctx, key, config::kText, 0) != kKeyMatched) return false;
+    if (!LookupKeyword(ctx.reader.value, table, code)) return ReportError(ctx, message);
+    return true;
 }
 
-int ExpectFlag(const char* key, const char* message, uint8_t* flag) {
+bool ExpectFlag(config::ConfigState& ctx, const char* key, const char* message, uint8_t* flag) {
     int32_t code = 0;
-    if (!ExpectKeyword(key, kYesNo, message, &code)) return 0;
+    if (!ExpectKeyword(ctx, key, kYesNo, message, &code)) return false;
     *flag = static_cast<uint8_t>(code);
-    return 1;
+    return true;
 }
 
 // A key whose text value is kept, cut to `width` characters. The texts a
 // controller may hold empty are read as OptionalText: an empty value is a
 // form that only a retrieved file uses (a file that checked ok before never
 // had one).
-int ExpectText(const char* key, config::ValueKind kind, char* dst, size_t width) {
-    if (ExpectKey(key, kind, 0) != kKeyMatched) return 0;
-    config::CopyCut(dst, width, reader.value);
-    return 1;
+bool ExpectText(config::ConfigState& ctx, const char* key, config::ValueKind kind, char* dst, size_t width) {
+    if (ExpectKey(ctx, key, kind, 0) != kKeyMatched) return false;
+    config::CopyCut(dst, width, ctx.reader.value);
+    return true;
 }
 
 uint32_t DecimalOf(const char* text) { return static_cast<uint32_t>(strtoll(text, nullptr, 10)); }
@@ -101,7 +100,7 @@ bool ObjectTypeNumber(const char* text, uint32_t* out) {
 // type:instance:property[:array index]. The object type may be written with
 // blanks in place of dashes ("analog input", as the readout prints it); the
 // property by name or by number.
-int ParseLoggedProperty(const char* value, LoggedPropertyRef* out) {
+bool ParseLoggedProperty(config::ConfigState& ctx, const char* value, LoggedPropertyRef* out) {
     char text[config::kLineBufferSize];
     snprintf(text, sizeof text, "%s", value);
     char* field[4] = {};
@@ -117,7 +116,7 @@ int ParseLoggedProperty(const char* value, LoggedPropertyRef* out) {
     for (int i = 0; i < count; ++i) field[i] = Trim(field[i]);
     // An empty field is as good as a missing one.
     if (count < 3 || field[0][0] == '\0' || field[1][0] == '\0' || field[2][0] == '\0') {
-        return ReportError("Object type, ID or Property missing - Expecting type:id:property<:array index>");
+        return ReportError(ctx, "Object type, ID or Property missing - Expecting type:id:property<:array index>");
     }
 
     for (char* c = field[0]; *c != '\0'; ++c) {
@@ -127,7 +126,7 @@ int ParseLoggedProperty(const char* value, LoggedPropertyRef* out) {
     // A type without a name (proprietary or reserved) is written as its number.
     if (!bacnet::EnumValue(bacnet::kObjectTypeNames, field[0], &object_type) &&
         !ObjectTypeNumber(field[0], &object_type)) {
-        return ReportError("Unrecognised Object Type");
+        return ReportError(ctx, "Unrecognised Object Type");
     }
     uint32_t property = 0;
     if (!bacnet::EnumValue(bacnet::kPropertyNames, field[2], &property)) property = DecimalOf(field[2]);
@@ -137,21 +136,21 @@ int ParseLoggedProperty(const char* value, LoggedPropertyRef* out) {
     out->property = property;
     out->array_index = count == 4 ? DecimalOf(field[3]) : bacnet::kNoArrayIndex;
     out->device_instance = kNoLoggedDevice;
-    return 1;
+    return true;
 }
 
 // "Logged Device", after "Logged Property" and only there: the device
 // instance of a logged property on another controller.
-int ReadLoggedDevice(LoggedPropertyRef* out) {
+bool ReadLoggedDevice(config::ConfigState& ctx, LoggedPropertyRef* out) {
     int64_t device = 0;
-    const int r = config::ExpectNumber("Logged Device", &device, 1);
-    if (r == config::kKeyAbsent) return 1;
-    if (r != kKeyMatched) return 0;
+    const int r = config::ExpectNumber(ctx, "Logged Device", &device, 1);
+    if (r == config::kKeyAbsent) return true;
+    if (r != kKeyMatched) return false;
     if (!config::InUnsignedRange(device, 0, kMaxDeviceInstance)) {
-        return ReportError("Logged Device must be between 0 and 4194303");
+        return ReportError(ctx, "Logged Device must be between 0 and 4194303");
     }
     out->device_instance = static_cast<uint32_t>(device);
-    return 1;
+    return true;
 }
 
 void ClearFlowAlert(TrendLogConfig& t) {
@@ -171,120 +170,125 @@ void ClearFlowAlert(TrendLogConfig& t) {
     t.DataType = kHysteresisPresent;
 }
 
-int ExpectBooleanLimit(const char* key, const char* message, TypedValue* out) {
+bool ExpectBooleanLimit(config::ConfigState& ctx, const char* key, const char* message, TypedValue* out) {
     int32_t code = 0;
-    if (!ExpectKeyword(key, kBooleans, message, &code)) return 0;
+    if (!ExpectKeyword(ctx, key, kBooleans, message, &code)) return false;
     *out = TypedValue{};
     out->boolean = static_cast<uint8_t>(code);
-    return 1;
+    return true;
 }
 
 // Hysteresis, Single Limit and Multiple Limit, as values of `data_type`.
-int ReadAlertValues(int32_t data_type, TrendLogConfig& t) {
+bool ReadAlertValues(config::ConfigState& ctx, int32_t data_type, TrendLogConfig& t) {
     t.Hysteresis = TypedValue{};
     t.SingleLimit = TypedValue{};
     t.MultipleLimit = TypedValue{};
     if (data_type == kDataBoolean) {
-        if (ExpectKey("Hysteresis", config::kText, 0) != kKeyMatched) return 0;  // read, not used
-        if (!ExpectBooleanLimit("Single Limit", "Boolean Single Limit must be one of: true, false, 0 or 1",
+        if (ExpectKey(ctx, "Hysteresis", config::kText, 0) != kKeyMatched) return false;  // read, not used
+        if (!ExpectBooleanLimit(ctx, "Single Limit", "Boolean Single Limit must be one of: true, false, 0 or 1",
                                 &t.SingleLimit)) {
-            return 0;
+            return false;
         }
-        return ExpectBooleanLimit("Multiple Limit", "Boolean Multiple Limit must be one of: true, false, 0 or 1",
+        return ExpectBooleanLimit(ctx, "Multiple Limit", "Boolean Multiple Limit must be one of: true, false, 0 or 1",
                                   &t.MultipleLimit);
     }
     if (data_type == kDataFloat) {
-        if (ExpectKey("Hysteresis", config::kText, 0) != kKeyMatched) return 0;
-        t.Hysteresis.real = config::LeadingFloat(reader.value);
-        if (ExpectKey("Single Limit", config::kText, 0) != kKeyMatched) return 0;
-        t.SingleLimit.real = config::LeadingFloat(reader.value);
-        if (ExpectKey("Multiple Limit", config::kText, 0) != kKeyMatched) return 0;
-        t.MultipleLimit.real = config::LeadingFloat(reader.value);
-        return 1;
+        if (ExpectKey(ctx, "Hysteresis", config::kText, 0) != kKeyMatched) return false;
+        t.Hysteresis.real = config::LeadingFloat(ctx.reader.value);
+        if (ExpectKey(ctx, "Single Limit", config::kText, 0) != kKeyMatched) return false;
+        t.SingleLimit.real = config::LeadingFloat(ctx.reader.value);
+        if (ExpectKey(ctx, "Multiple Limit", config::kText, 0) != kKeyMatched) return false;
+        t.MultipleLimit.real = config::LeadingFloat(ctx.reader.value);
+        return true;
     }
     // Signed, unsigned and enumerated share the 32 bits.
-    if (ExpectKey("Hysteresis", config::kText, 0) != kKeyMatched) return 0;
-    t.Hysteresis.unsigned_value = DecimalOf(reader.value);
-    if (ExpectKey("Single Limit", config::kNumeric, 0) != kKeyMatched) return 0;
-    t.SingleLimit.unsigned_value = DecimalOf(reader.value);
-    if (ExpectKey("Multiple Limit", config::kNumeric, 0) != kKeyMatched) return 0;
-    t.MultipleLimit.unsigned_value = DecimalOf(reader.value);
-    return 1;
+    if (ExpectKey(ctx, "Hysteresis", config::kText, 0) != kKeyMatched) return false;
+    t.Hysteresis.unsigned_value = DecimalOf(ctx.reader.value);
+    if (ExpectKey(ctx, "Single Limit", config::kNumeric, 0) != kKeyMatched) return false;
+    t.SingleLimit.unsigned_value = DecimalOf(ctx.reader.value);
+    if (ExpectKey(ctx, "Multiple Limit", config::kNumeric, 0) != kKeyMatched) return false;
+    t.MultipleLimit.unsigned_value = DecimalOf(ctx.reader.value);
+    return true;
 }
 
 // The e-mail alert keys that follow "Flow Alert : On".
-int ReadFlowAlert(TrendLogConfig& t) {
+bool ReadFlowAlert(config::ConfigState& ctx, TrendLogConfig& t) {
     t.FlowAlert = 1;
-    if (!ExpectText("Mail Server", config::kOptionalText, t.MailServer, kMailServerChars)) return 0;
+    if (!ExpectText(ctx, "Mail Server", config::kOptionalText, t.MailServer, kMailServerChars)) return false;
     // A code without a name is written as its number.
-    if (ExpectKey("Server Type", config::kText, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "Server Type", config::kText, 0) != kKeyMatched) return false;
     int32_t code = 0;
-    if (LookupKeyword(reader.value, kServerTypes, &code)) {
+    if (LookupKeyword(ctx.reader.value, kServerTypes, &code)) {
         t.ServerType = static_cast<uint32_t>(code);
-    } else if (reader.value[0] != '\0' && strspn(reader.value, "0123456789") == strlen(reader.value) &&
-               strlen(reader.value) <= 10 && strtoull(reader.value, nullptr, 10) <= 0xFFFFFFFFull) {
-        t.ServerType = static_cast<uint32_t>(strtoull(reader.value, nullptr, 10));
+    } else if (ctx.reader.value[0] != '\0' && strspn(ctx.reader.value, "0123456789") == strlen(ctx.reader.value) &&
+               strlen(ctx.reader.value) <= 10 && strtoull(ctx.reader.value, nullptr, 10) <= 0xFFFFFFFFull) {
+        t.ServerType = static_cast<uint32_t>(strtoull(ctx.reader.value, nullptr, 10));
     } else {
-        return ReportError("Server Type must be one of : Plain, GMAIL, MSN or Custom");
+        return ReportError(ctx, "Server Type must be one of : Plain, GMAIL, MSN or Custom");
     }
-    if (!ExpectText("User Name", config::kOptionalText, t.UserName, kMailTextChars)) return 0;
-    if (!ExpectText("Password", config::kOptionalText, t.Password, kPasswordChars)) return 0;
-    if (!ExpectText("From", config::kOptionalText, t.From, kMailTextChars)) return 0;
-    if (!ExpectText("To", config::kOptionalText, t.To, kMailTextChars)) return 0;
-    if (!ExpectText("Subject", config::kOptionalText, t.Subject, kMailTextChars)) return 0;
-    if (!ExpectText("Message Text", config::kOptionalText, t.MessageText, kMailTextChars)) return 0;
+    if (!ExpectText(ctx, "User Name", config::kOptionalText, t.UserName, kMailTextChars)) return false;
+    if (!ExpectText(ctx, "Password", config::kOptionalText, t.Password, kPasswordChars)) return false;
+    if (!ExpectText(ctx, "From", config::kOptionalText, t.From, kMailTextChars)) return false;
+    if (!ExpectText(ctx, "To", config::kOptionalText, t.To, kMailTextChars)) return false;
+    if (!ExpectText(ctx, "Subject", config::kOptionalText, t.Subject, kMailTextChars)) return false;
+    if (!ExpectText(ctx, "Message Text", config::kOptionalText, t.MessageText, kMailTextChars)) return false;
 
     int32_t data_type = 0;
-    if (!ExpectKeyword("Data Type", kDataTypes,
+    if (!ExpectKeyword(ctx, "Data Type", kDataTypes,
                        "Data Type must be one of: Boolean, Signed Integer, Unsigned Integer, Enumerated or "
                        "Floating Point",
                        &data_type)) {
-        return 0;
+        return false;
     }
     int32_t low = 0;
-    if (!ExpectKeyword("Limit Type", kLimitTypes, "Limit Type must be one of: hi, high, lo, or low", &low)) return 0;
-    if (!ReadAlertValues(data_type, t)) return 0;
+    if (!ExpectKeyword(ctx, "Limit Type", kLimitTypes, "Limit Type must be one of: hi, high, lo, or low", &low)) {
+        return false;
+    }
+    if (!ReadAlertValues(ctx, data_type, t)) return false;
 
     int64_t window = 0;
-    if (config::ExpectNumber("Window Size", &window) != kKeyMatched) return 0;
-    if (!config::InUnsignedRange(window, 1, 8)) return ReportError("Window Size must be between 1 and 8 inclusive.");
+    if (config::ExpectNumber(ctx, "Window Size", &window) != kKeyMatched) return false;
+    if (!config::InUnsignedRange(window, 1, 8)) {
+        return ReportError(ctx, "Window Size must be between 1 and 8 inclusive.");
+    }
     t.WindowSize = static_cast<uint32_t>(window);
     t.DataType = static_cast<uint32_t>(data_type) | (low != 0 ? kLimitLow : 0) | kHysteresisPresent;
-    return 1;
+    return true;
 }
 
-int ReadSection(uint32_t index) {
-    TrendLogConfig& t = TrendLogSettings;
+bool ReadSection(TrendLogState& ctx, uint32_t index) {
+    TrendLogConfig& t = ctx.TrendLogSettings;
 
     // The header is a text: a value that is not a number counts as 0.
-    if (ExpectKey("Trend Log", config::kText, 0) != kKeyMatched) return 0;
-    if (config::LeadingInteger(reader.value) != static_cast<int64_t>(index)) {
-        return ReportError("Wrong sequence number");
+    if (ExpectKey(ctx, "Trend Log", config::kText, 0) != kKeyMatched) return false;
+    if (config::LeadingInteger(ctx.reader.value) != static_cast<int64_t>(index)) {
+        return ReportError(ctx, "Wrong sequence number");
     }
     t.Instance = index;
-    if (!ExpectText("Name", config::kOptionalText, t.Name, kNameChars)) return 0;
-    if (!ExpectText("Description", config::kOptionalText, t.Description, kNameChars)) return 0;
-    if (!ExpectFlag("Enable", "Enable must be one of: Yes or No", &t.Enable)) return 0;
+    if (!ExpectText(ctx, "Name", config::kOptionalText, t.Name, kNameChars)) return false;
+    if (!ExpectText(ctx, "Description", config::kOptionalText, t.Description, kNameChars)) return false;
+    if (!ExpectFlag(ctx, "Enable", "Enable must be one of: Yes or No", &t.Enable)) return false;
 
     // The language does not carry start and stop times: any text is accepted
     // and the log runs without either.
-    if (ExpectKey("Start Time", config::kOptionalText, 0) != kKeyMatched) return 0;
-    if (ExpectKey("Stop Time", config::kOptionalText, 0) != kKeyMatched) return 0;
+    if (ExpectKey(ctx, "Start Time", config::kOptionalText, 0) != kKeyMatched) return false;
+    if (ExpectKey(ctx, "Stop Time", config::kOptionalText, 0) != kKeyMatched) return false;
     bacnet::SetUnspecifiedDateTime(&t.StartDate, &t.StartTime);
     bacnet::SetUnspecifiedDateTime(&t.StopDate, &t.StopTime);
 
     int32_t logging = 0;
-    if (!ExpectKeyword("Logging Type", kLoggingTypes, "Logging Type must be one of: Polled or Triggered", &logging)) {
-        return 0;
+    if (!ExpectKeyword(ctx, "Logging Type", kLoggingTypes, "Logging Type must be one of: Polled or Triggered",
+                       &logging)) {
+        return false;
     }
     t.LoggingType = static_cast<uint32_t>(logging);
 
-    if (ExpectKey("Logged Property", config::kText, 0) != kKeyMatched) return 0;
-    if (!ParseLoggedProperty(reader.value, &t.LoggedProperty)) return 0;
-    if (!ReadLoggedDevice(&t.LoggedProperty)) return 0;
+    if (ExpectKey(ctx, "Logged Property", config::kText, 0) != kKeyMatched) return false;
+    if (!ParseLoggedProperty(ctx, ctx.reader.value, &t.LoggedProperty)) return false;
+    if (!ReadLoggedDevice(ctx, &t.LoggedProperty)) return false;
 
     int64_t interval = 0;
-    if (config::ExpectNumber("Log Interval", &interval) != kKeyMatched) return 0;
+    if (config::ExpectNumber(ctx, "Log Interval", &interval) != kKeyMatched) return false;
     if (t.LoggingType == kLoggingTriggered) {
         t.LogInterval = 0;
     } else {
@@ -292,29 +296,29 @@ int ReadSection(uint32_t index) {
         t.LogInterval = interval < kMinLogInterval ? kMinLogInterval : static_cast<uint32_t>(interval);
     }
 
-    if (!ExpectFlag("Align Intervals", "Align Intervals must be one of: Yes or No", &t.AlignIntervals)) return 0;
+    if (!ExpectFlag(ctx, "Align Intervals", "Align Intervals must be one of: Yes or No", &t.AlignIntervals)) return false;
     int64_t offset = 0;
-    if (config::ExpectNumber("Interval Offset", &offset) != kKeyMatched) return 0;
+    if (config::ExpectNumber(ctx, "Interval Offset", &offset) != kKeyMatched) return false;
     t.IntervalOffset = static_cast<uint32_t>(offset);
-    if (!ExpectFlag("Stop When Full", "Stop When Full must be one of: Yes or No", &t.StopWhenFull)) return 0;
+    if (!ExpectFlag(ctx, "Stop When Full", "Stop When Full must be one of: Yes or No", &t.StopWhenFull)) return false;
 
     int32_t reading = 0;
-    if (!ExpectKeyword("Reading Type", kReadingTypes, "Reading Type must be one of: Delta or Direct", &reading)) {
-        return 0;
+    if (!ExpectKeyword(ctx, "Reading Type", kReadingTypes, "Reading Type must be one of: Delta or Direct", &reading)) {
+        return false;
     }
     t.ReadingType = static_cast<uint32_t>(reading);
 
     int32_t flow_alert = 0;
-    if (!ExpectKeyword("Flow Alert", kOnOff, "Flow Alert must be one of: On or Off", &flow_alert)) return 0;
+    if (!ExpectKeyword(ctx, "Flow Alert", kOnOff, "Flow Alert must be one of: On or Off", &flow_alert)) return false;
     if (flow_alert == 0) {
         ClearFlowAlert(t);
-        return 1;
+        return true;
     }
-    return ReadFlowAlert(t);
+    return ReadFlowAlert(ctx, t);
 }
 
 }  // namespace
 
-void ReadTrendLogSection(uint32_t index) { ReadSection(index); }
+void ReadTrendLogSection(TrendLogState& ctx, uint32_t index) { ReadSection(ctx, index); }
 
 }  // namespace tw::trendlog

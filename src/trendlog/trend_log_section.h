@@ -5,8 +5,10 @@
 
 namespace tw::trendlog {
 
+struct TrendLogState;
+
 // Fills TrendLogSettings; failure is reported through StatusMessage and
 // CommandError only.
-void ReadTrendLogSection(uint32_t index);
+void ReadTrendLogSection(TrendLogState& ctx, uint32_t index);
 
 }  // namespace tw::trendlog

@@ -6,6 +6,7 @@
 #include "bacnet/limits.h"
 #include "trendlog/trend_log_config.h"
 #include "trendlog/trend_log_tables.h"
+#include "trendlog/trend_log_state.h"
 
 namespace tw::trendlog {
 
@@ -21,12 +22,12 @@ uint32_t AlertBit(uint32_t property) { return 1u << (property - kFirstAlertPrope
 
 // As UTF-8, whatever the device's character set, with control characters
 // escaped (DeviceTextToUtf8).
-bool StoreText(const AppValue* v, char (&field)[bacnet::kMaxStringLen], uint32_t bit) {
+bool StoreText(TrendLogState& ctx, const AppValue* v, char (&field)[bacnet::kMaxStringLen], uint32_t bit) {
     if (v == nullptr || v->tag != bacnet::kTagCharacterString) return false;
     if (bacnet::DeviceTextToUtf8(v->value.character_string, field, sizeof field, nullptr) != 0) {
-        TrendLogSettings.AlteredTexts |= bit;
+        ctx.TrendLogSettings.AlteredTexts |= bit;
     } else {
-        TrendLogSettings.AlteredTexts &= ~bit;
+        ctx.TrendLogSettings.AlteredTexts &= ~bit;
     }
     return true;
 }
@@ -89,14 +90,14 @@ bool StoreLoggedProperty(const AppValue* v, LoggedPropertyRef* out) {
 
 // Null counts as received, stores 0 and is marked in NullValues (`null_bit`);
 // the types that fit four bytes are stored in them.
-bool StoreTyped(const AppValue* v, TypedValue* out, uint8_t null_bit) {
+bool StoreTyped(TrendLogState& ctx, const AppValue* v, TypedValue* out, uint8_t null_bit) {
     if (v == nullptr) return false;
     TypedValue t{};
-    TrendLogSettings.NullValues &= static_cast<uint8_t>(~null_bit);
+    ctx.TrendLogSettings.NullValues &= static_cast<uint8_t>(~null_bit);
     switch (v->tag) {
         case bacnet::kTagNull:
             *out = TypedValue{};
-            TrendLogSettings.NullValues |= null_bit;
+            ctx.TrendLogSettings.NullValues |= null_bit;
             return true;
         case bacnet::kTagBoolean: t.boolean = v->value.boolean ? 1 : 0; break;
         case bacnet::kTagUnsigned: t.unsigned_value = v->value.unsigned_value; break;
@@ -110,15 +111,17 @@ bool StoreTyped(const AppValue* v, TypedValue* out, uint8_t null_bit) {
 }
 
 // The field of `property` from `v`; the bit to set, or 0 for none.
-uint32_t Store(uint32_t property, const AppValue* v) {
-    TrendLogConfig& t = TrendLogSettings;
+uint32_t Store(TrendLogState& ctx, uint32_t property, const AppValue* v) {
+    TrendLogConfig& t = ctx.TrendLogSettings;
     switch (property) {
         case 75:  // object-identifier
             if (v == nullptr || v->tag != bacnet::kTagObjectId) return 0;
             t.Instance = v->value.object_id.instance;
             return kGotInstance;
-        case 77: return StoreText(v, t.Name, kGotName) ? kGotName : 0;
-        case 28: return StoreText(v, t.Description, kGotDescription) ? kGotDescription : 0;
+        case 77:
+            return StoreText(ctx, v, t.Name, kGotName) ? kGotName : 0;
+        case 28:
+            return StoreText(ctx, v, t.Description, kGotDescription) ? kGotDescription : 0;
         case 133: return StoreFlag(v, &t.Enable) ? kGotEnable : 0;
         case 142: return StoreDateTime(v, &t.StartDate, &t.StartTime) ? kGotStartTime : 0;
         case 143: return StoreDateTime(v, &t.StopDate, &t.StopTime) ? kGotStopTime : 0;
@@ -133,28 +136,48 @@ uint32_t Store(uint32_t property, const AppValue* v) {
     if (property < kFirstAlertProperty || property > kLastAlertProperty) return 0;  // 10000 among them
     bool stored = false;
     switch (property) {
-        case 10001: stored = StoreText(v, t.UserName, AlertBit(10001)); break;
-        case 10002: stored = StoreText(v, t.Password, AlertBit(10002)); break;
-        case 10003: stored = StoreText(v, t.From, AlertBit(10003)); break;
-        case 10004: stored = StoreText(v, t.To, AlertBit(10004)); break;
-        case 10005: stored = StoreText(v, t.MailServer, AlertBit(10005)); break;
+        case 10001:
+            stored = StoreText(ctx, v, t.UserName, AlertBit(10001));
+            break;
+        case 10002:
+            stored = StoreText(ctx, v, t.Password, AlertBit(10002));
+            break;
+        case 10003:
+            stored = StoreText(ctx, v, t.From, AlertBit(10003));
+            break;
+        case 10004:
+            stored = StoreText(ctx, v, t.To, AlertBit(10004));
+            break;
+        case 10005:
+            stored = StoreText(ctx, v, t.MailServer, AlertBit(10005));
+            break;
         case 10006: stored = StoreWord(v, &t.ServerType); break;
-        case 10007: stored = StoreText(v, t.Subject, AlertBit(10007)); break;
-        case 10008: stored = StoreText(v, t.MessageText, AlertBit(10008)); break;
+        case 10007:
+            stored = StoreText(ctx, v, t.Subject, AlertBit(10007));
+            break;
+        case 10008:
+            stored = StoreText(ctx, v, t.MessageText, AlertBit(10008));
+            break;
         case 10009: stored = StoreWord(v, &t.ReadingType); break;
         case 10010:
             stored = StoreWord(v, &t.DataType);
             if (stored && (t.DataType & kHysteresisPresent) == 0) {
                 // Hysteresis is not part of this trend log: it will not be read.
                 t.Hysteresis = TypedValue{};
-                ReceivedProperties |= kGotHysteresis;
+                ctx.ReceivedProperties |= kGotHysteresis;
             }
             break;
-        case 10011: stored = StoreTyped(v, &t.SingleLimit, kNullSingleLimit); break;
-        case 10012: stored = StoreTyped(v, &t.MultipleLimit, kNullMultipleLimit); break;
+        case 10011:
+            stored = StoreTyped(ctx, v, &t.SingleLimit, kNullSingleLimit);
+            break;
+        case 10012:
+            stored = StoreTyped(ctx, v, &t.MultipleLimit, kNullMultipleLimit);
+            break;
         case 10013: stored = StoreWord(v, &t.WindowSize); break;
         case 10014: stored = StoreFlag(v, &t.FlowAlert); break;
-        case 10015: stored = StoreTyped(v, &t.Hysteresis, kNullHysteresis); break;
+        case 10015:
+            stored = StoreTyped(ctx, v, &t.Hysteresis, kNullHysteresis);
+            break;
         default: break;
     }
     return stored ? AlertBit(property) : 0;
@@ -162,15 +185,15 @@ uint32_t Store(uint32_t property, const AppValue* v) {
 
 }  // namespace
 
-void StoreTrendLogProperty(bacnet::PropertyReference* ref) {
+void StoreTrendLogProperty(TrendLogState& ctx, bacnet::PropertyReference* ref) {
     if (ref == nullptr) return;
-    if (!ref->has_error) ReceivedProperties |= Store(ref->property, ref->value);
+    if (!ref->has_error) ctx.ReceivedProperties |= Store(ctx, ref->property, ref->value);
     bacnet::FreeValueList(ref->value);
     ref->value = nullptr;
 }
 
-bool TrendLogComplete() {
-    return (ReceivedProperties & kRequiredTrendLogProperties) == kRequiredTrendLogProperties;
+bool TrendLogComplete(TrendLogState& ctx) {
+    return (ctx.ReceivedProperties & kRequiredTrendLogProperties) == kRequiredTrendLogProperties;
 }
 
 }  // namespace tw::trendlog

@@ -4,9 +4,6 @@
 
 namespace tw::trendlog {
 
-TrendLogTableState TrendLogTable;
-uint32_t ReceivedProperties;
-
 const uint32_t TrendLogPropertyTable[kTrendLogPropertyCount] = {
     0,
     75,   // object-identifier

@@ -22,8 +22,6 @@ struct TrendLogTableState {
     uint32_t count;
 };
 
-extern TrendLogTableState TrendLogTable;
-
 // Entry 0 is no property of any sequence; the last entry (65535) ends the table.
 constexpr size_t kTrendLogPropertyCount = 30;
 extern const uint32_t TrendLogPropertyTable[kTrendLogPropertyCount];
@@ -49,8 +47,6 @@ constexpr uint32_t kGotUserName = 1u << 17;  // 10001; the alert properties 1000
 constexpr uint32_t kGotHysteresis = 1u << 31;
 // Every field a trend log must have for its section to be printed.
 constexpr uint32_t kRequiredTrendLogProperties = 0xFFFE0FFFu;
-
-extern uint32_t ReceivedProperties;
 
 // Index of the last property of a trend log's sequence: Hysteresis (10015)
 // belongs to it only when DataType bit 7 is set, else it ends at 10014.

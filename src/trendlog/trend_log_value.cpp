@@ -121,9 +121,8 @@ void AddTyped(ListBuilder* b, const TypedValue& typed, uint32_t data_type) {
 
 }  // namespace
 
-size_t BuildTrendLogValue(uint32_t property, TrendLogValueList* list) {
+size_t BuildTrendLogValue(const TrendLogConfig& t, uint32_t property, TrendLogValueList* list) {
     if (list == nullptr) return 0;
-    const TrendLogConfig& t = TrendLogSettings;
     ListBuilder b{list, 0};
     list->value[0].next = nullptr;
     list->value[0].context_specific = false;

@@ -1,11 +1,12 @@
-// The value list that one trend-log property is written with, built from
-// TrendLogSettings.
+// The value list that one trend-log property is written with, built from a
+// trend log's settings.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "bacnet/bacnet_types.h"
+#include "trendlog/trend_log_config.h"
 
 namespace tw::trendlog {
 
@@ -18,10 +19,11 @@ struct TrendLogValueList {
     bacnet::AppValue value[kTrendLogValueSlots];
 };
 
-// Fills `list` for `property` and returns the number of values, 0 for a
-// property that a trend log does not carry (the list is then empty).
+// Fills `list` for `property` of the trend log `t` and returns the number of
+// values, 0 for a property that a trend log does not carry (the list is then
+// empty).
 // Property 10000 has no setting of its own: it is written with a Boolean
 // equal to StopWhenFull, the value the controller has always been sent.
-size_t BuildTrendLogValue(uint32_t property, TrendLogValueList* list);
+size_t BuildTrendLogValue(const TrendLogConfig& t, uint32_t property, TrendLogValueList* list);
 
 }  // namespace tw::trendlog

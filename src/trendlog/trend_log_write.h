@@ -6,11 +6,13 @@
 
 namespace tw::trendlog {
 
+struct TrendLogState;
+
 // True on success, false on failure.
-bool WriteTrendLog(uint32_t index);
+bool WriteTrendLog(TrendLogState& ctx, uint32_t index);
 
 // WriteProperty requests WriteTrendLog would send for the trend log just read
 // (the properties the file gives a value).
-uint32_t CountTrendLogWrites();
+uint32_t CountTrendLogWrites(TrendLogState& ctx);
 
 }  // namespace tw::trendlog

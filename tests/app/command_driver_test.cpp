@@ -37,17 +37,20 @@ TEST(BlockSequence, FollowsTheModelRow) {
     };
     for (const Case& c : cases) {
         std::vector<int> seen = {0};
-        for (int t = 0; t != 7 && seen.size() < 10;) seen.push_back(t = config::NextBlockType(c.controller, t));
+        for (int t = 0; t != 7 && seen.size() < 10;) {
+            seen.push_back(
+                t = config::BlockCode(config::NextBlockType(command::ModelOf(c.controller), config::BlockTypeOf(t))));
+        }
         EXPECT_EQ(seen, c.types) << "controller " << c.controller;
     }
 }
 
 TEST(BlockSequence, CountsPerModel) {
-    EXPECT_EQ(BlockCount(0), 33);
-    EXPECT_EQ(BlockCount(1), 41);
-    EXPECT_EQ(BlockCount(3), 96);
-    EXPECT_EQ(BlockCount(2), 96);
-    EXPECT_EQ(BlockCount(10), 96);
+    EXPECT_EQ(BlockCount(command::kQtr5100), 33);
+    EXPECT_EQ(BlockCount(command::kQtr5100WM), 41);
+    EXPECT_EQ(BlockCount(command::kQtr5100MB), 96);
+    EXPECT_EQ(BlockCount(command::kQtr5100MM), 96);
+    EXPECT_EQ(BlockCount(command::kQtr5100SPMM), 96);
 }
 
 TEST(BasePath, IsTheTextBeforeTheLastDotOfTheFileName) {
@@ -71,36 +74,36 @@ TEST(BasePath, IsTheTextBeforeTheLastDotOfTheFileName) {
 }
 
 TEST(RunFileCommand, MissingTextFileNamesTheFullPathAndCreatesNoImage) {
+    app::Command ctx;
     test::TempDir dir;
-    command::ResetCommandState();
-    command::g.CommandMode = command::Mode::kOffline;
-    command::g.ImageKind = command::Image::kHex;
+    ctx.CommandMode = command::Mode::kOffline;
+    ctx.ImageKind = command::Image::kHex;
     std::string base = dir.File("absent");
-    EXPECT_FALSE(RunFileCommand(base.c_str()));
-    EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for input.");
-    EXPECT_TRUE(test::Failed());
+    EXPECT_FALSE(RunFileCommand(ctx, base.c_str()));
+    EXPECT_EQ(test::Status(ctx), "Unable to open file " + base + ".txt for input.");
+    EXPECT_TRUE(test::Failed(ctx));
     EXPECT_FALSE(std::filesystem::exists(base + ".hex"));
 }
 
 TEST(RunFileCommand, UnwritableImageIsReported) {
+    app::Command ctx;
     test::TempDir dir;
     test::WriteFile(dir.File("site.txt"), "Controller Type : QTR-5100\n");
     std::filesystem::create_directory(dir.File("site.hex"));  // a folder cannot be opened as a file
-    command::ResetCommandState();
-    command::g.CommandMode = command::Mode::kOffline;
-    command::g.ImageKind = command::Image::kHex;
+    ctx.CommandMode = command::Mode::kOffline;
+    ctx.ImageKind = command::Image::kHex;
     std::string base = dir.File("site");
-    EXPECT_FALSE(RunFileCommand(base.c_str()));
-    EXPECT_EQ(test::Status(), "Unable to open file " + base + ".hex for hex output.");
+    EXPECT_FALSE(RunFileCommand(ctx, base.c_str()));
+    EXPECT_EQ(test::Status(ctx), "Unable to open file " + base + ".hex for hex output.");
 }
 
 TEST(RunFileCommand, UnwritableTextFileForGetConfig) {
+    app::Command ctx;
     test::TempDir dir;
-    command::ResetCommandState();
-    command::g.CommandMode = command::Mode::kRead;
+    ctx.CommandMode = command::Mode::kRead;
     std::string base = dir.File("no/such/folder/site");
-    EXPECT_FALSE(RunFileCommand(base.c_str()));
-    EXPECT_EQ(test::Status(), "Unable to open file " + base + ".txt for output.");
+    EXPECT_FALSE(RunFileCommand(ctx, base.c_str()));
+    EXPECT_EQ(test::Status(ctx), "Unable to open file " + base + ".txt for output.");
 }
 
 // The device answers a block request with an acknowledgement of another
@@ -118,6 +121,7 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
+        app::Command ctx;
         bacnet::InstallFakeSockets();
         bacnet::FakeSockets().adapters.push_back(
             {bacnet::ParseDottedAddress("127.0.0.1"), bacnet::ParseDottedAddress("255.0.0.0"), true, true});
@@ -127,9 +131,8 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
         RegisterHandlers();
         bacnet::g_stack.datalink.port = port;
         ASSERT_TRUE(bacnet::DatalinkInit("127.0.0.1"));
-        command::ResetCommandState();
-        config::ResetReader();
-        command::g.CommandMode = c.mode;
+        config::ResetReader(ctx);
+        ctx.CommandMode = c.mode;
 
         const uint8_t id = bacnet::NextInvokeId();
         const uint8_t request[] = {0x01, 0x04, 0x00, 0x05, id, 0x12};
@@ -142,8 +145,8 @@ TEST(NetworkTurn, AnswerThatDoesNotDecodeFailsWithTheTextOfTheMode) {
         bacnet::FakeQueueDatagram(device, port, frame, n);
 
         uint64_t second = bacnet::NowMs() / 1000;
-        EXPECT_EQ(transfer::NetworkTurn(id, &second), transfer::TurnResult::kFailed);
-        EXPECT_EQ(test::Status(), c.status);
+        EXPECT_EQ(transfer::NetworkTurn(ctx, id, &second), transfer::TurnResult::kFailed);
+        EXPECT_EQ(test::Status(ctx), c.status);
         bacnet::DatalinkCleanup();
         bacnet::ResetHandlerTables();
         bacnet::RemoveFakeSockets();

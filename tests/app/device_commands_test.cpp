@@ -4,13 +4,13 @@
 // retries take no real time.
 #include <gtest/gtest.h>
 
-
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/command.h"
 #include "app/device_discovery.h"
 #include "app/device_info.h"
 #include "app/outcome_hooks.h"
@@ -140,6 +140,7 @@ void Answer(const bacnet::FakeDatagram& sent) {
 
 class DeviceCommands : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
         setenv("BACNET_IFACE", "127.0.0.1", 1);
         bacnet::InstallFakeSockets();
@@ -151,20 +152,17 @@ protected:
         devices.clear();
         time_syncs.clear();
         who_is_at.clear();
-        command::ResetCommandState();
         bacnet::ResetDatalink();
         bacnet::ResetStackSettings();
         bacnet::ResetTransactions();
         bacnet::ResetHandlerTables();
         bacnet::ResetLocalDevice();
-        discovery = DiscoveryState{};
         ASSERT_TRUE(StartStack(view));
         EXPECT_EQ(view.status(), "BACnet stack running...");
     }
     void TearDown() override {
         bacnet::DatalinkCleanup();
         bacnet::RemoveFakeSockets();
-        SetTimeClock(nullptr);
     }
 
     static ScriptedDevice Device(uint32_t instance, const char* address) {
@@ -181,7 +179,7 @@ protected:
 TEST_F(DeviceCommands, FindListsEveryDeviceOnceInTextOrder) {
     devices = {Device(35, "127.0.0.35"), Device(1201, "127.0.0.12")};
     view.EnableDeviceButtons(false);
-    FindDevices(view);
+    FindDevices(ctx, view);
     ASSERT_EQ(view.devices(), (std::set<std::string>{"1201", "35"}));
     EXPECT_EQ(*view.devices().begin(), "1201");  // sorted as text
     EXPECT_EQ(view.selected(), 0);
@@ -196,7 +194,7 @@ TEST_F(DeviceCommands, FindListsEveryDeviceOnceInTextOrder) {
 TEST_F(DeviceCommands, SearchIsTwoSecondsByTheClockWithItsWhoIsAtZeroAndOne) {
     devices = {Device(35, "127.0.0.35")};
     const uint64_t start = bacnet::FakeSockets().now_ms;
-    FindDevices(view);
+    FindDevices(ctx, view);
     EXPECT_EQ(who_is_at, (std::vector<uint64_t>{start, start + 1000}));
     EXPECT_EQ(bacnet::FakeSockets().now_ms, start + 2000);
     EXPECT_EQ(view.devices(), (std::set<std::string>{"35"}));
@@ -205,7 +203,7 @@ TEST_F(DeviceCommands, SearchIsTwoSecondsByTheClockWithItsWhoIsAtZeroAndOne) {
 TEST_F(DeviceCommands, FindWithNoAnswerDisablesTheDeviceButtons) {
     view.EnableDeviceButtons(true);
     view.AddDevice("77");
-    FindDevices(view);
+    FindDevices(ctx, view);
     EXPECT_EQ(view.DeviceCount(), 0);
     EXPECT_FALSE(view.buttons_enabled());
 }
@@ -217,7 +215,7 @@ TEST_F(DeviceCommands, FindListsLateAnswersButNeverItsOwnDeviceNorTheWildcard) {
     // 4194303 addresses every device; a device announcing it is no target.
     ScriptedDevice wildcard = Device(bacnet::kWildcardInstance, "127.0.0.7");
     devices = {late, self, wildcard};
-    FindDevices(view);
+    FindDevices(ctx, view);
     EXPECT_EQ(view.devices(), (std::set<std::string>{"5"}));
     EXPECT_EQ(view.status(), "5");
     uint32_t max_apdu = 0;
@@ -233,7 +231,7 @@ TEST_F(DeviceCommands, GetInfoShowsSevenLines) {
         a.mac[0] = 127; a.mac[3] = 12; a.mac[4] = 0xBA; a.mac[5] = 0xC0;
         return a;
     }());
-    GetDeviceInfo(view, 1201);
+    GetDeviceInfo(ctx, view, 1201);
     EXPECT_EQ(view.DeviceInfo(),
               "Name: Boiler house\r\nVendor NAme: d-ozavo\r\nModel Name: QTR-5100MM\r\nFirmware Revision: 2.14\r\n"
               "App Version: 5.1\r\nTime: 14:07:09\r\nDate: 05/03/2015");
@@ -263,10 +261,10 @@ TEST_F(DeviceCommands, GetInfoStopsAtTheFirstFailedRead) {
         d.has_date = !c.no_date;
         d.silent = c.error_property == 0 && !c.no_date;
         devices = {d};
-        FindDevices(view);
+        FindDevices(ctx, view);
         ASSERT_EQ(view.DeviceCount(), 1) << c.name;
         view.SetDeviceInfo("old content");
-        GetDeviceInfo(view, 1201);
+        GetDeviceInfo(ctx, view, 1201);
         EXPECT_EQ(view.DeviceInfo(), c.box) << c.name;
         EXPECT_EQ(view.status(), c.status) << c.name;
         EXPECT_EQ(bacnet::g_stack.transactions.slots[0].invoke_id, 0) << c.name << ": no slot left behind";
@@ -279,8 +277,8 @@ TEST_F(DeviceCommands, GetInfoRefusesAValueOfTheWrongKind) {
     ScriptedDevice d = Device(1201, "127.0.0.12");
     d.numbers.insert(70);
     devices = {d};
-    FindDevices(view);
-    GetDeviceInfo(view, 1201);
+    FindDevices(ctx, view);
+    GetDeviceInfo(ctx, view, 1201);
     EXPECT_EQ(view.DeviceInfo(), "Name: Boiler house\r\nVendor NAme: d-ozavo");
     EXPECT_EQ(view.status(), "Error reading Model Name");
 }
@@ -295,8 +293,8 @@ TEST_F(DeviceCommands, GetInfoShowsDeviceTextAsUtf8WithControlsEscaped) {
     d.charsets[70] = 1;
     d.texts[44] = "2.14\r\nInjected: 1\x1b[2J";
     devices = {d};
-    FindDevices(view);
-    GetDeviceInfo(view, 1201);
+    FindDevices(ctx, view);
+    GetDeviceInfo(ctx, view, 1201);
     EXPECT_EQ(view.DeviceInfo(),
               "Name: Pump\r\nVendor NAme: Caf\xC3\xA9\r\nModel Name: \\x51\\x54\\x52\\x81\\x40\r\n"
               "Firmware Revision: 2.14\\r\\nInjected: 1\\x1b[2J\r\nApp Version: 5.1\r\nTime: 14:07:09\r\n"
@@ -307,7 +305,7 @@ TEST_F(DeviceCommands, GetInfoShowsDeviceTextAsUtf8WithControlsEscaped) {
 TEST_F(DeviceCommands, GetInfoOnAnUnboundDeviceSendsNothing) {
     view.ShowStatus("before");
     size_t sent = bacnet::FakeSockets().sent.size();
-    GetDeviceInfo(view, 4242);
+    GetDeviceInfo(ctx, view, 4242);
     EXPECT_EQ(view.status(), "before");
     EXPECT_EQ(bacnet::FakeSockets().sent.size(), sent);
 }
@@ -322,12 +320,12 @@ bacnet::LocalClockReading SundayMorning() {
 
 TEST_F(DeviceCommands, SetTimeSendsTheLocalClock) {
     devices = {Device(1201, "127.0.0.12")};
-    FindDevices(view);
-    SetTimeClock(SundayMorning);
-    EXPECT_TRUE(SetDeviceTime(1201));
+    FindDevices(ctx, view);
+    SetTimeClock(ctx, SundayMorning);
+    EXPECT_TRUE(SetDeviceTime(ctx, 1201));
     ASSERT_EQ(time_syncs.size(), 1u);
     EXPECT_EQ(time_syncs[0], (Bytes{0x10, 0x06, 0xA4, 116, 1, 3, 7, 0xB4, 9, 5, 3, 0}));
-    EXPECT_FALSE(SetDeviceTime(999));  // never bound: nothing is sent
+    EXPECT_FALSE(SetDeviceTime(ctx, 999));  // never bound: nothing is sent
     EXPECT_EQ(time_syncs.size(), 1u);
 }
 
@@ -339,21 +337,26 @@ TEST_F(DeviceCommands, SetTimeGoesOnlyToTheNamedDevice) {
     ScriptedDevice refusing = Device(88, "127.0.0.88");
     refusing.errors = {75};
     devices = {Device(1201, "127.0.0.12"), quiet, refusing};
-    FindDevices(view);
+    FindDevices(ctx, view);
     bacnet::BacAddress at;
     uint32_t max_apdu = 0;
     ASSERT_TRUE(bacnet::GetAddressByDevice(1201, &max_apdu, &at));
     bacnet::AddAddress(1202, 1476, at);
-    SetTimeClock(SundayMorning);
-    command::ResetCommandState();
-    EXPECT_FALSE(SetDeviceTime(1202));
-    EXPECT_STREQ(command::g.StatusMessage, "Error: The device at 127.0.0.12:47808 is 1201, not 1202");
-    command::ResetCommandState();
-    EXPECT_FALSE(SetDeviceTime(77));
-    EXPECT_STREQ(command::g.StatusMessage, "Error: TSM Timeout!");
-    command::ResetCommandState();
-    EXPECT_FALSE(SetDeviceTime(88));
-    EXPECT_STREQ(command::g.StatusMessage, "Error: The device at 127.0.0.88:47808 is not 88");
+    // Each Set Time is a command of its own.
+    auto fresh = [] {
+        auto cmd = std::make_unique<Command>();
+        SetTimeClock(*cmd, SundayMorning);
+        return cmd;
+    };
+    auto first = fresh();
+    EXPECT_FALSE(SetDeviceTime(*first, 1202));
+    EXPECT_STREQ(first->StatusMessage, "Error: The device at 127.0.0.12:47808 is 1201, not 1202");
+    auto second = fresh();
+    EXPECT_FALSE(SetDeviceTime(*second, 77));
+    EXPECT_STREQ(second->StatusMessage, "Error: TSM Timeout!");
+    auto third = fresh();
+    EXPECT_FALSE(SetDeviceTime(*third, 88));
+    EXPECT_STREQ(third->StatusMessage, "Error: The device at 127.0.0.88:47808 is not 88");
     EXPECT_TRUE(time_syncs.empty());
 }
 

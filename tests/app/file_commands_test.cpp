@@ -49,9 +49,9 @@ struct Outcome {
 
 Outcome RunOn(FileCommand command, const test::TempDir& dir, const std::string& text) {
     test::WriteFile(dir.File("site.txt"), text);
-    command::ResetCommandState();
+    auto ctx = std::make_unique<app::Command>();
     cli::HeadlessView view;
-    bool ok = RunFileCommandHandler(command, dir.File("site.txt"), 0, view);
+    bool ok = RunFileCommandHandler(*ctx, command, dir.File("site.txt"), 0, view);
     return {ok, view.status()};
 }
 
@@ -187,9 +187,9 @@ TEST(ConfigInput, ByteOrderMarkIsSkippedAndOddFilesAreRefused) {
 #endif
     for (const auto& [path, why] : refused) {
         SCOPED_TRACE(path);
-        command::ResetCommandState();
         cli::HeadlessView view;
-        EXPECT_FALSE(RunFileCommandHandler(FileCommand::kCheckConfig, path, 0, view));
+        auto ctx = std::make_unique<app::Command>();
+        EXPECT_FALSE(RunFileCommandHandler(*ctx, FileCommand::kCheckConfig, path, 0, view));
         EXPECT_EQ(view.status(), "Unable to open file " + path + " for input: " + why);
     }
 }
@@ -227,15 +227,15 @@ TEST(MakeHex, ErrorTextReplacesTheSuccessText) {
 }
 
 TEST(FileCommands, StatusShowsTheBasePathOfTheChosenFile) {
+    app::Command ctx;
     // The handler hands the text before the last "." to the driver: a file
     // named site.old.txt is opened again as site.old.txt.
     test::TempDir dir;
     test::WriteFile(dir.File("site.old.txt"), Example("qtr5100"));
-    command::ResetCommandState();
     cli::HeadlessView view;
-    EXPECT_TRUE(RunFileCommandHandler(FileCommand::kCheckConfig, dir.File("site.old.txt"), 0, view));
+    EXPECT_TRUE(RunFileCommandHandler(ctx, FileCommand::kCheckConfig, dir.File("site.old.txt"), 0, view));
     EXPECT_EQ(view.status(), "File check ok");
-    EXPECT_FALSE(RunFileCommandHandler(FileCommand::kCheckConfig, dir.File("site.old"), 0, view));
+    EXPECT_FALSE(RunFileCommandHandler(ctx, FileCommand::kCheckConfig, dir.File("site.old"), 0, view));
     EXPECT_EQ(view.status(), "Unable to open file " + dir.File("site") + ".txt for input.");
 }
 

@@ -44,31 +44,31 @@ void Note(const char* kind, const BacAddress& src, uint8_t invoke_id) {
     seen.id_held_during_call = !InvokeIdFree(invoke_id);
 }
 
-void OnConfirmed(const uint8_t* data, size_t len, const BacAddress& src, const ConfirmedRequestHeader& h) {
+void OnConfirmed(void*, const uint8_t* data, size_t len, const BacAddress& src, const ConfirmedRequestHeader& h) {
     Note("confirmed", src, h.invoke_id);
     seen.data.assign(data, data + len);
     seen.confirmed = h;
 }
-void OnUnconfirmed(const uint8_t* data, size_t len, const BacAddress& src) {
+void OnUnconfirmed(void*, const uint8_t* data, size_t len, const BacAddress& src) {
     Note("unconfirmed", src, 0);
     seen.data.assign(data, data + len);
 }
-void OnSimple(const BacAddress& src, uint8_t invoke_id) { Note("simple", src, invoke_id); }
-void OnComplex(const uint8_t* data, size_t len, const BacAddress& src, const ComplexAckHeader& h) {
+void OnSimple(void*, const BacAddress& src, uint8_t invoke_id) { Note("simple", src, invoke_id); }
+void OnComplex(void*, const uint8_t* data, size_t len, const BacAddress& src, const ComplexAckHeader& h) {
     Note("complex", src, h.invoke_id);
     seen.data.assign(data, data + len);
     seen.complex = h;
 }
-void OnError(const BacAddress& src, uint8_t invoke_id, uint32_t error_class, uint32_t error_code) {
+void OnError(void*, const BacAddress& src, uint8_t invoke_id, uint32_t error_class, uint32_t error_code) {
     Note("error", src, invoke_id);
     seen.error_class = error_class;
     seen.error_code = error_code;
 }
-void OnReject(const BacAddress& src, uint8_t invoke_id, uint8_t reason) {
+void OnReject(void*, const BacAddress& src, uint8_t invoke_id, uint8_t reason) {
     Note("reject", src, invoke_id);
     seen.reason = reason;
 }
-void OnAbort(const BacAddress& src, uint8_t invoke_id, uint8_t reason, bool sent_by_server) {
+void OnAbort(void*, const BacAddress& src, uint8_t invoke_id, uint8_t reason, bool sent_by_server) {
     Note("abort", src, invoke_id);
     seen.reason = reason;
     seen.sent_by_server = sent_by_server;
@@ -92,13 +92,13 @@ BacAddress Station(uint8_t last_octet) {
 void Dispatch(const Bytes& apdu, const BacAddress& src = Station(9)) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[apdu.size()]);
     std::copy(apdu.begin(), apdu.end(), copy.get());
-    ApduDispatch(src, copy.get(), apdu.size());
+    ApduDispatch(nullptr, src, copy.get(), apdu.size());
 }
 
 void Receive(const Bytes& npdu, const BacAddress& src = Station(9)) {
     std::unique_ptr<uint8_t[]> copy(new uint8_t[npdu.size()]);
     std::copy(npdu.begin(), npdu.end(), copy.get());
-    ProcessReceivedPdu(src, copy.get(), npdu.size());
+    ProcessReceivedPdu(nullptr, src, copy.get(), npdu.size());
 }
 
 class Dispatcher : public ::testing::Test {

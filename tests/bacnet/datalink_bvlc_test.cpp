@@ -148,7 +148,7 @@ protected:
 std::vector<uint64_t> hook_times;
 size_t hook_stop_at = 0;  // 0: never asks to end the wait
 
-bool RecordingHook() {
+bool RecordingHook(void*) {
     hook_times.push_back(FakeSockets().now_ms);
     return hook_times.size() == hook_stop_at;
 }

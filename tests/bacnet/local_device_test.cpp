@@ -37,7 +37,7 @@ int Capture(const BacAddress& dest, const uint8_t* pdu, size_t len) {
     return static_cast<int>(len);
 }
 
-void IgnoreIAm(const uint8_t*, size_t, const BacAddress&) {}
+void IgnoreIAm(void*, const uint8_t*, size_t, const BacAddress&) {}
 
 LocalClockReading FakeClock() {
     LocalClockReading r;
@@ -109,7 +109,7 @@ protected:
     // service and returns the APDU of its one answer, in hexadecimal.
     static std::string Ask(const Bytes& data, ConfirmedRequestHeader header = Header(1476)) {
         sent.clear();
-        HandleReadPropertyRequest(data.data(), data.size(), Requester(), header);
+        HandleReadPropertyRequest(nullptr, data.data(), data.size(), Requester(), header);
         if (sent.size() != 1) return "answers: " + std::to_string(sent.size());
         const Bytes& pdu = sent[0].pdu;
         if (pdu.size() < 2 || pdu[0] != 1 || pdu[1] != 0) return "unexpected NPDU";
@@ -326,7 +326,7 @@ TEST_F(LocalDevice, AnswersARoutedRequesterThroughItsNetwork) {
     routed.len = 1;
     routed.adr[0] = 0x0A;
     Bytes data = Request(8, kLocalDeviceInstance, 79);
-    HandleReadPropertyRequest(data.data(), data.size(), routed, Header(1476));
+    HandleReadPropertyRequest(nullptr, data.data(), data.size(), routed, Header(1476));
     ASSERT_EQ(sent.size(), 1u);
     // No reply expected, DNET 5, DLEN 1, DADR 0A, hop count 255.
     EXPECT_EQ(Hex(sent[0].pdu.data(), sent[0].pdu.size()), "0120000501" "0AFF" + Ack(79, "9108"));
@@ -335,7 +335,7 @@ TEST_F(LocalDevice, AnswersARoutedRequesterThroughItsNetwork) {
 
 TEST_F(LocalDevice, ReachedThroughTheDispatcher) {
     Bytes apdu = Octets("00 00 07 0C 0C023FFED3 194D");  // max APDU code 0: 50 octets
-    ApduDispatch(Requester(), apdu.data(), apdu.size());
+    ApduDispatch(nullptr, Requester(), apdu.data(), apdu.size());
     ASSERT_EQ(sent.size(), 1u);
     std::string want = Ack(77, Text("SimpleServer"));
     want.replace(2, 2, "07");

@@ -1,7 +1,7 @@
+#include "app/command.h"
 #include "config/block_encoder.h"
 
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,18 +30,18 @@ Tokens Concat(std::initializer_list<Tokens> parts) {
 
 class BlockEncoderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        command::ResetCommandState();
-        command::g.ControllerType = command::kQtr5100;
-    }
+    app::Command ctx;
+    void SetUp() override { ctx.ControllerType = command::kQtr5100; }
 
     // The block's octets; empty when EncodeBlock gives 0.
-    std::vector<uint8_t> Encode(int type, uint32_t index, const void* record) {
+    std::vector<uint8_t> Encode(BlockType type, uint32_t index, const void* record) {
         uint8_t out[1476];
-        size_t n = EncodeBlock(type, index, record, out, sizeof out);
+        size_t n = EncodeBlock(ctx, type, index, record, out, sizeof out);
         return std::vector<uint8_t>(out, out + n);
     }
-    Tokens Walk(int type, uint32_t index, const void* record) { return test::WalkTags(Encode(type, index, record)); }
+    Tokens Walk(BlockType type, uint32_t index, const void* record) {
+        return test::WalkTags(Encode(type, index, record));
+    }
 };
 
 // ---- Octets ----
@@ -73,7 +73,7 @@ TEST_F(BlockEncoderTest, FixedScaleAndScanOffsetOctets) {
     EXPECT_NE(std::search(block.begin(), block.end(), scale.begin(), scale.end()), block.end());
 
     // An M-Bus meter ends: scan time 60, scan offset -1, align YES, reset 1, address 5.
-    command::g.ControllerType = command::kQtr5100MB;
+    ctx.ControllerType = command::kQtr5100MB;
     MeterConfig meter{};
     meter.scan_time = 60;
     meter.scan_offset = -1;
@@ -161,7 +161,7 @@ TEST_F(BlockEncoderTest, GeneralBlockByControllerType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.controller_type);
-        command::g.ControllerType = c.controller_type;
+        ctx.ControllerType = command::ModelOf(c.controller_type);
         GeneralConfig g = SampleGeneral(c.controller_type);
         Tokens expected = Concat({head, {std::string("U").append(std::to_string(c.controller_type))}, groups, c.serial, time, c.tail});
         EXPECT_EQ(Walk(kBlockGeneral, 0, &g), expected);
@@ -292,15 +292,15 @@ TEST_F(BlockEncoderTest, MeterTailFollowsControllerType) {
                          "U16", "U2",   "U1",      "U19",   "U2",          "O:FD3A"};
     const MeterConfig m = SampleMeter();
 
-    command::g.ControllerType = command::kQtr5100WM;
+    ctx.ControllerType = command::kQtr5100WM;
     EXPECT_EQ(Walk(kBlockMeter, 6, &m), Concat({{"U5", "U6", "U0", "U23"}, body, {"U3600"}}));
 
-    command::g.ControllerType = command::kQtr5100MB;
+    ctx.ControllerType = command::kQtr5100MB;
     EXPECT_EQ(Walk(kBlockMeter, 6, &m), Concat({{"U5", "U6", "U0", "U23"}, body, {"U60", "S-1", "B1", "U2", "U252"}}));
 }
 
 TEST_F(BlockEncoderTest, VifeCountBoundsTheOctetString) {
-    command::g.ControllerType = command::kQtr5100MB;
+    ctx.ControllerType = command::kQtr5100MB;
     MeterConfig m = SampleMeter();
     m.vife_count = 0;  // the bytes stay in the record but are not sent
     Tokens t = Walk(kBlockMeter, 0, &m);
@@ -368,27 +368,27 @@ TEST_F(BlockEncoderTest, IndexBounds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " index " << c.index);
-        command::g.ControllerType = c.controller_type;
+        ctx.ControllerType = command::ModelOf(c.controller_type);
         const void* record = c.type >= 0 && c.type <= 6 ? by_type[c.type] : &records.general;
-        std::vector<uint8_t> block = Encode(c.type, c.index, record);
+        std::vector<uint8_t> block = Encode(BlockTypeOf(c.type), c.index, record);
         EXPECT_EQ(!block.empty(), c.accepted);
     }
 }
 
 TEST_F(BlockEncoderTest, NeverWritesPastCapacity) {
-    command::g.ControllerType = command::kQtr5100SPMM;
-    GeneralConfig g = SampleGeneral(command::kQtr5100SPMM);
+    ctx.ControllerType = command::kQtr5100SPMM;
+    GeneralConfig g = SampleGeneral(command::CodeOf(command::kQtr5100SPMM));
     const size_t full = Encode(kBlockGeneral, 0, &g).size();
     ASSERT_GT(full, 0u);
     for (size_t cap = 0; cap <= full; ++cap) {
         std::vector<uint8_t> out(full + 8, 0xEE);
-        size_t n = EncodeBlock(kBlockGeneral, 0, &g, out.data(), cap);
+        size_t n = EncodeBlock(ctx, kBlockGeneral, 0, &g, out.data(), cap);
         EXPECT_EQ(n, cap == full ? full : 0u) << cap;
         for (size_t i = cap; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << "cap " << cap << " byte " << i;
     }
     uint8_t out[16];
-    EXPECT_EQ(EncodeBlock(kBlockGeneral, 0, nullptr, out, sizeof out), 0u);
-    EXPECT_EQ(EncodeBlock(kBlockGeneral, 0, &g, nullptr, 1476), 0u);
+    EXPECT_EQ(EncodeBlock(ctx, kBlockGeneral, 0, nullptr, out, sizeof out), 0u);
+    EXPECT_EQ(EncodeBlock(ctx, kBlockGeneral, 0, &g, nullptr, 1476), 0u);
 }
 
 }  // namespace

@@ -75,9 +75,10 @@ struct BadCase {
 // ---------------------------------------------------------------- analog inputs
 
 TEST(AnalogInput, ReadsSensorSection) {
-    ConfigText file(SectionText(kSensorInput));
-    const AnalogInputConfig* ai = ReadAnalogInput(0);
-    ASSERT_NE(ai, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kSensorInput));
+    const AnalogInputConfig* ai = ReadAnalogInput(ctx, 0);
+    ASSERT_NE(ai, nullptr) << Status(ctx);
     EXPECT_EQ(ai->input_mode, 4u);
     EXPECT_EQ(ai->sensor_type, 0);
     EXPECT_EQ(ai->units, 62u);  // Degrees Celsius
@@ -88,13 +89,14 @@ TEST(AnalogInput, ReadsSensorSection) {
     EXPECT_STREQ(ai->name, "Room temperature");
     EXPECT_STREQ(ai->description, "North");
     EXPECT_STREQ(ai->device_type, "Thermistor");
-    EXPECT_FALSE(test::Failed());
+    EXPECT_FALSE(test::Failed(ctx));
 }
 
 TEST(AnalogInput, DigitalModeSkipsSensorKeys) {
-    ConfigText file(SectionText(kDigitalModeInput));
-    const AnalogInputConfig* ai = ReadAnalogInput(0);
-    ASSERT_NE(ai, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kDigitalModeInput));
+    const AnalogInputConfig* ai = ReadAnalogInput(ctx, 0);
+    ASSERT_NE(ai, nullptr) << Status(ctx);
     EXPECT_EQ(ai->input_mode, 6u);
     EXPECT_EQ(ai->sensor_type, 0);
     EXPECT_EQ(ai->units, 95u);         // no-units
@@ -102,15 +104,16 @@ TEST(AnalogInput, DigitalModeSkipsSensorKeys) {
     EXPECT_EQ(ai->upper_limit, 200u);
     EXPECT_EQ(ai->polarity, 1u);
     EXPECT_EQ(ai->object_type, 3u);
-    EXPECT_EQ(reader.line, 10);
+    EXPECT_EQ(ctx.reader.line, 10);
 
     // The line after Input Mode must be Lower Limit.
-    ConfigText wrong("Analog Input : 0\nInput Mode : digital\nSensor Type : NONE\n");
-    EXPECT_EQ(ReadAnalogInput(0), nullptr);
-    EXPECT_EQ(Status(), ErrorAt(3, "Expecting Lower Limit"));
+    ConfigText wrong(ctx, "Analog Input : 0\nInput Mode : digital\nSensor Type : NONE\n");
+    EXPECT_EQ(ReadAnalogInput(ctx, 0), nullptr);
+    EXPECT_EQ(Status(ctx), ErrorAt(3, "Expecting Lower Limit"));
 }
 
 TEST(AnalogInput, ObjectTypesAndModesIgnoreCase) {
+    app::Command ctx;
     struct {
         const SectionLines* base;
         const char* key;
@@ -126,15 +129,16 @@ TEST(AnalogInput, ObjectTypesAndModesIgnoreCase) {
         {&kDigitalModeInput, "Object Type", "binary input", 6, 3},
     };
     for (const auto& c : cases) {
-        ConfigText file(SectionText(*c.base, c.key, c.value));
-        const AnalogInputConfig* ai = ReadAnalogInput(0);
-        ASSERT_NE(ai, nullptr) << c.value << ": " << Status();
+        ConfigText file(ctx, SectionText(*c.base, c.key, c.value));
+        const AnalogInputConfig* ai = ReadAnalogInput(ctx, 0);
+        ASSERT_NE(ai, nullptr) << c.value << ": " << Status(ctx);
         EXPECT_EQ(ai->input_mode, c.mode) << c.value;
         EXPECT_EQ(ai->object_type, c.object_type) << c.value;
     }
 }
 
 TEST(AnalogInput, ReportsEveryBadValue) {
+    app::Command ctx;
     const BadCase cases[] = {
         {&kSensorInput, "Analog Input", "1", "Wrong sequence number"},
         {&kSensorInput, "Input Mode", "4-20", "Input Mode must be one of: CURRENT, 0-20MA, 4-20MA, VOLTAGE, RAW, SENSOR, RESISTANCE or DIGITAL"},
@@ -150,29 +154,31 @@ TEST(AnalogInput, ReportsEveryBadValue) {
         {&kDigitalModeInput, "Object Type", "AI", "For digital mode, Object Type must be one of: DI, BI, DV, BV, DIGITAL INPUT, BINARY INPUT, DIGITAL VALUE or BINARY VALUE"},
     };
     for (const BadCase& c : cases) {
-        ConfigText file(SectionText(*c.base, c.key, c.value));
-        EXPECT_EQ(ReadAnalogInput(0), nullptr) << c.key << " : " << c.value;
-        EXPECT_TRUE(test::Failed());
-        EXPECT_EQ(Status(), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
+        ConfigText file(ctx, SectionText(*c.base, c.key, c.value));
+        EXPECT_EQ(ReadAnalogInput(ctx, 0), nullptr) << c.key << " : " << c.value;
+        EXPECT_TRUE(test::Failed(ctx));
+        EXPECT_EQ(Status(ctx), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
     }
 }
 
 TEST(AnalogInput, HeaderMustMatchIndex) {
-    ConfigText file(SectionText(kSensorInput, "Analog Input", "4"));
-    EXPECT_EQ(ReadAnalogInput(3), nullptr);
-    EXPECT_EQ(Status(), ErrorAt(1, "Wrong sequence number"));
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kSensorInput, "Analog Input", "4"));
+    EXPECT_EQ(ReadAnalogInput(ctx, 3), nullptr);
+    EXPECT_EQ(Status(ctx), ErrorAt(1, "Wrong sequence number"));
 
-    ConfigText good(SectionText(kSensorInput, "Analog Input", "3"));
-    EXPECT_NE(ReadAnalogInput(3), nullptr) << Status();
+    ConfigText good(ctx, SectionText(kSensorInput, "Analog Input", "3"));
+    EXPECT_NE(ReadAnalogInput(ctx, 3), nullptr) << Status(ctx);
 }
 
 TEST(AnalogInput, UnknownSensorListsKeywordsOnStandardOutput) {
-    ConfigText file(SectionText(kSensorInput, "Sensor Type", "10K3"));
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kSensorInput, "Sensor Type", "10K3"));
     testing::internal::CaptureStdout();
-    const AnalogInputConfig* ai = ReadAnalogInput(0);
+    const AnalogInputConfig* ai = ReadAnalogInput(ctx, 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(ai, nullptr);
-    EXPECT_EQ(Status(), ErrorAt(3, "Unrecognised Sensor Type. Must be one of:\n"));
+    EXPECT_EQ(Status(ctx), ErrorAt(3, "Unrecognised Sensor Type. Must be one of:\n"));
     EXPECT_EQ(out,
               "10K3A1, 20K6A1, 30K6A1, 50K6A1, 100K6A1, 1K7A1, 22K3A1,\n"
               "3K3A1, 10K4A1, UUT43J1, UUT45J1, 5K3A1, PT1000, QAA, NTCALUG02A103F,\n"
@@ -182,6 +188,7 @@ TEST(AnalogInput, UnknownSensorListsKeywordsOnStandardOutput) {
 
 // Coefficients and forced input modes by sensor type.
 TEST(AnalogInput, SensorCoefficients) {
+    app::Command ctx;
     const char* const kVoltage = "Input mode incorrect, changing to Voltage";
     const char* const k4To20 = "Input mode incorrect, changing to 4-20mA";
     struct {
@@ -221,9 +228,9 @@ TEST(AnalogInput, SensorCoefficients) {
         lines[1].value = c.mode;
         lines[2].value = c.sensor;
         lines[3].value = c.coefficients;
-        ConfigText file(SectionText(lines));
-        const AnalogInputConfig* ai = ReadAnalogInput(0);
-        ASSERT_NE(ai, nullptr) << c.sensor << ": " << Status();
+        ConfigText file(ctx, SectionText(lines));
+        const AnalogInputConfig* ai = ReadAnalogInput(ctx, 0);
+        ASSERT_NE(ai, nullptr) << c.sensor << ": " << Status(ctx);
         SCOPED_TRACE(std::string(c.mode) + " / " + c.sensor + " / " + c.coefficients);
         EXPECT_EQ(ai->input_mode, c.want_mode);
         EXPECT_EQ(ai->sensor_type, c.want_sensor);
@@ -231,41 +238,44 @@ TEST(AnalogInput, SensorCoefficients) {
         EXPECT_EQ(ai->coefficient[1], c.c2);
         EXPECT_EQ(ai->coefficient[2], c.c3);
         // A warning stays as the last text and does not fail the run.
-        EXPECT_FALSE(test::Failed());
-        EXPECT_EQ(Status(), c.warning != nullptr ? WarningAt(4, c.warning) : "");
+        EXPECT_FALSE(test::Failed(ctx));
+        EXPECT_EQ(Status(ctx), c.warning != nullptr ? WarningAt(4, c.warning) : "");
     }
 }
 
 TEST(AnalogInput, ErrorAfterWarningReplacesIt) {
+    app::Command ctx;
     SectionLines lines = kSensorInput;
     lines[1].value = "CURRENT";
     lines[2].value = "H970 10V";
-    ConfigText file(SectionText(lines, "Units", "Degrees C"));
-    EXPECT_EQ(ReadAnalogInput(0), nullptr);
-    EXPECT_EQ(Status(), ErrorAt(5, "Unrecognised engineering units"));
+    ConfigText file(ctx, SectionText(lines, "Units", "Degrees C"));
+    EXPECT_EQ(ReadAnalogInput(ctx, 0), nullptr);
+    EXPECT_EQ(Status(ctx), ErrorAt(5, "Unrecognised engineering units"));
 }
 
 TEST(AnalogInput, RecordIsClearedForEachSection) {
+    app::Command ctx;
     SectionLines second = kSensorInput;
     second[0].value = "1";
-    ConfigText file(SectionText(kDigitalModeInput) + SectionText(second));
-    ASSERT_NE(ReadAnalogInput(0), nullptr) << Status();
-    const AnalogInputConfig* ai = ReadAnalogInput(1);
-    ASSERT_NE(ai, nullptr) << Status();
+    ConfigText file(ctx, SectionText(kDigitalModeInput) + SectionText(second));
+    ASSERT_NE(ReadAnalogInput(ctx, 0), nullptr) << Status(ctx);
+    const AnalogInputConfig* ai = ReadAnalogInput(ctx, 1);
+    ASSERT_NE(ai, nullptr) << Status(ctx);
     EXPECT_EQ(ai->polarity, 0u);
     EXPECT_EQ(ai->upper_limit, 0u);
     EXPECT_STREQ(ai->description, "North");
 }
 
 TEST(AnalogInput, NumbersKeepTheirLow32Bits) {
+    app::Command ctx;
     struct {
         const char* value;
         uint32_t stored;
     } const cases[] = {{"4294967295", 0xFFFFFFFFu}, {"-1", 0xFFFFFFFFu}, {"4294967297", 1u}, {"12.7", 12u}};
     for (const auto& c : cases) {
-        ConfigText file(SectionText(kSensorInput, "Filter Time", c.value));
-        const AnalogInputConfig* ai = ReadAnalogInput(0);
-        ASSERT_NE(ai, nullptr) << Status();
+        ConfigText file(ctx, SectionText(kSensorInput, "Filter Time", c.value));
+        const AnalogInputConfig* ai = ReadAnalogInput(ctx, 0);
+        ASSERT_NE(ai, nullptr) << Status(ctx);
         EXPECT_EQ(ai->filter_time, c.stored) << c.value;
     }
 }
@@ -284,9 +294,10 @@ TEST(SensorTable, NamesMatchCodes) {
 // ---------------------------------------------------------------- digital inputs
 
 TEST(DigitalInput, ReadsPulseAccumulator) {
-    ConfigText file(SectionText(kPulseInput));
-    const DigitalInputConfig* di = ReadDigitalInput(0);
-    ASSERT_NE(di, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kPulseInput));
+    const DigitalInputConfig* di = ReadDigitalInput(ctx, 0);
+    ASSERT_NE(di, nullptr) << Status(ctx);
     EXPECT_EQ(di->input_mode, 1);
     EXPECT_EQ(di->trigger_type, 1);
     EXPECT_EQ(di->units, 19u);  // kilowatt-hours
@@ -304,17 +315,18 @@ TEST(DigitalInput, ReadsPulseAccumulator) {
     EXPECT_EQ(di->scaling, 2);
     EXPECT_EQ(di->factor, 10u);
     EXPECT_EQ(di->filter, 50);
-    EXPECT_EQ(reader.line, 17);
-    EXPECT_FALSE(test::Failed());
+    EXPECT_EQ(ctx.reader.line, 17);
+    EXPECT_FALSE(test::Failed(ctx));
 }
 
 TEST(DigitalInput, IntegerAccumulatorScale) {
+    app::Command ctx;
     SectionLines lines = kPulseInput;
     lines[5].value = "int";
     lines[6].value = "7";
-    ConfigText file(SectionText(lines));
-    const DigitalInputConfig* di = ReadDigitalInput(0);
-    ASSERT_NE(di, nullptr) << Status();
+    ConfigText file(ctx, SectionText(lines));
+    const DigitalInputConfig* di = ReadDigitalInput(ctx, 0);
+    ASSERT_NE(di, nullptr) << Status(ctx);
     EXPECT_EQ(di->scale_type, 1);
     EXPECT_EQ(di->integer_scale, 7);
     EXPECT_EQ(di->float_scale, 0.0f);
@@ -330,13 +342,14 @@ void ExpectFixedScale(const DigitalInputConfig* di) {
 }
 
 TEST(DigitalInput, PulseAnalogObjectHasFixedScale) {
+    app::Command ctx;
     SectionLines lines = kPulseInput;
     lines.erase(lines.begin() + 5, lines.begin() + 10);  // no accumulator keys
     lines[2].value = "both edges";
     lines[4].value = "Analog Value";
-    ConfigText file(SectionText(lines));
-    const DigitalInputConfig* di = ReadDigitalInput(0);
-    ASSERT_NE(di, nullptr) << Status();
+    ConfigText file(ctx, SectionText(lines));
+    const DigitalInputConfig* di = ReadDigitalInput(ctx, 0);
+    ASSERT_NE(di, nullptr) << Status(ctx);
     EXPECT_EQ(di->trigger_type, 2);
     EXPECT_EQ(di->object_type, 2u);
     EXPECT_EQ(di->integer_scale, 1);
@@ -344,9 +357,10 @@ TEST(DigitalInput, PulseAnalogObjectHasFixedScale) {
 }
 
 TEST(DigitalInput, NormalModeEndsAfterDeviceType) {
-    ConfigText file(SectionText(kNormalInput) + "Scaling : NONE\n");
-    const DigitalInputConfig* di = ReadDigitalInput(0);
-    ASSERT_NE(di, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kNormalInput) + "Scaling : NONE\n");
+    const DigitalInputConfig* di = ReadDigitalInput(ctx, 0);
+    ASSERT_NE(di, nullptr) << Status(ctx);
     EXPECT_EQ(di->input_mode, 0);
     EXPECT_EQ(di->polarity, 1u);
     EXPECT_EQ(di->object_type, 5u);
@@ -354,13 +368,14 @@ TEST(DigitalInput, NormalModeEndsAfterDeviceType) {
     ExpectFixedScale(di);
     EXPECT_EQ(di->scaling, kNoScaling);
     EXPECT_EQ(di->filter, kNoFilter);
-    EXPECT_EQ(reader.line, 8);  // the Scaling line is left unread
+    EXPECT_EQ(ctx.reader.line, 8);  // the Scaling line is left unread
 }
 
 TEST(DigitalInput, WindPeriodIsStoredInMilliseconds) {
-    ConfigText file(SectionText(kWindInput, "Input Mode", "vortex"));
-    const DigitalInputConfig* di = ReadDigitalInput(0);
-    ASSERT_NE(di, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kWindInput, "Input Mode", "vortex"));
+    const DigitalInputConfig* di = ReadDigitalInput(ctx, 0);
+    ASSERT_NE(di, nullptr) << Status(ctx);
     EXPECT_EQ(di->input_mode, 2);
     EXPECT_EQ(di->trigger_type, 0);
     EXPECT_EQ(di->units, 74u);  // meters-per-second
@@ -370,14 +385,15 @@ TEST(DigitalInput, WindPeriodIsStoredInMilliseconds) {
     EXPECT_EQ(di->scaling, kNoScaling);
     EXPECT_EQ(di->filter, kNoFilter);
 
-    ConfigText longest(SectionText(kWindInput, "Period", "64000"));
-    di = ReadDigitalInput(0);
-    ASSERT_NE(di, nullptr) << Status();
+    ConfigText longest(ctx, SectionText(kWindInput, "Period", "64000"));
+    di = ReadDigitalInput(ctx, 0);
+    ASSERT_NE(di, nullptr) << Status(ctx);
     EXPECT_EQ(di->integer_scale, 64000000);
 }
 
 // Scaling and Filter may each be left out; the line then belongs to the next key.
 TEST(DigitalInput, OptionalScalingAndFilter) {
+    app::Command ctx;
     const SectionLines head = {kPulseInput.begin(), kPulseInput.begin() + 14};
     struct {
         const char* tail;
@@ -394,26 +410,28 @@ TEST(DigitalInput, OptionalScalingAndFilter) {
         {"", kNoScaling, 0, kNoFilter, 15},
     };
     for (const auto& c : cases) {
-        ConfigText file(SectionText(head) + c.tail + "Digital Input : 1\n");
-        const DigitalInputConfig* di = ReadDigitalInput(0);
-        ASSERT_NE(di, nullptr) << c.tail << Status();
+        ConfigText file(ctx, SectionText(head) + c.tail + "Digital Input : 1\n");
+        const DigitalInputConfig* di = ReadDigitalInput(ctx, 0);
+        ASSERT_NE(di, nullptr) << c.tail << Status(ctx);
         EXPECT_EQ(di->scaling, c.scaling) << c.tail;
         EXPECT_EQ(di->factor, c.factor) << c.tail;
         EXPECT_EQ(di->filter, c.filter) << c.tail;
         // The held-back header is read next, with its own line number.
-        EXPECT_EQ(ExpectHeader("Digital Input", 1), 1) << Status();
-        EXPECT_EQ(reader.line, c.next_header_line) << c.tail;
+        EXPECT_EQ(ExpectHeader(ctx, "Digital Input", 1), 1) << Status(ctx);
+        EXPECT_EQ(ctx.reader.line, c.next_header_line) << c.tail;
     }
 }
 
 TEST(DigitalInput, ErrorOnLineAfterAbsentOptionalKey) {
+    app::Command ctx;
     const SectionLines head = {kPulseInput.begin(), kPulseInput.begin() + 14};
-    ConfigText file(SectionText(head) + "Filter : 70000\n");
-    EXPECT_EQ(ReadDigitalInput(0), nullptr);
-    EXPECT_EQ(Status(), ErrorAt(15, "Filter must be between 0 and 64000"));
+    ConfigText file(ctx, SectionText(head) + "Filter : 70000\n");
+    EXPECT_EQ(ReadDigitalInput(ctx, 0), nullptr);
+    EXPECT_EQ(Status(ctx), ErrorAt(15, "Filter must be between 0 and 64000"));
 }
 
 TEST(DigitalInput, ReportsEveryBadValue) {
+    app::Command ctx;
     const char* const kPulseObject =
         "Object Type must be one of: AI, AV, ACC, ACCUMULATOR, ANALOG INPUT or ANALOG VALUE";
     const BadCase cases[] = {
@@ -442,14 +460,15 @@ TEST(DigitalInput, ReportsEveryBadValue) {
         {&kWindInput, "Period", "-60", "Period must be between 1 and 64000"},
     };
     for (const BadCase& c : cases) {
-        ConfigText file(SectionText(*c.base, c.key, c.value));
-        EXPECT_EQ(ReadDigitalInput(0), nullptr) << c.key << " : " << c.value;
-        EXPECT_TRUE(test::Failed());
-        EXPECT_EQ(Status(), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
+        ConfigText file(ctx, SectionText(*c.base, c.key, c.value));
+        EXPECT_EQ(ReadDigitalInput(ctx, 0), nullptr) << c.key << " : " << c.value;
+        EXPECT_TRUE(test::Failed(ctx));
+        EXPECT_EQ(Status(ctx), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
     }
 }
 
 TEST(DigitalInput, ModeDecidesTheNextKey) {
+    app::Command ctx;
     struct {
         const char* text;
         const char* message;
@@ -459,19 +478,20 @@ TEST(DigitalInput, ModeDecidesTheNextKey) {
         {"Digital Input : 0\nInput Mode : digital\nUnits : no units\n", "Expecting Polarity"},
     };
     for (const auto& c : cases) {
-        ConfigText file(c.text);
-        EXPECT_EQ(ReadDigitalInput(0), nullptr);
-        EXPECT_EQ(Status(), ErrorAt(3, c.message));
+        ConfigText file(ctx, c.text);
+        EXPECT_EQ(ReadDigitalInput(ctx, 0), nullptr);
+        EXPECT_EQ(Status(ctx), ErrorAt(3, c.message));
     }
 }
 
 TEST(DigitalInput, NoneGivenValuesComeBackForEachSection) {
+    app::Command ctx;
     // kPulseInput ends with the header of section 1, which here has no tail.
     SectionLines second = {kPulseInput.begin() + 1, kPulseInput.begin() + 14};
-    ConfigText file(SectionText(kPulseInput) + SectionText(second) + "Analog Output : 0\n");
-    ASSERT_NE(ReadDigitalInput(0), nullptr) << Status();
-    const DigitalInputConfig* di = ReadDigitalInput(1);
-    ASSERT_NE(di, nullptr) << Status();
+    ConfigText file(ctx, SectionText(kPulseInput) + SectionText(second) + "Analog Output : 0\n");
+    ASSERT_NE(ReadDigitalInput(ctx, 0), nullptr) << Status(ctx);
+    const DigitalInputConfig* di = ReadDigitalInput(ctx, 1);
+    ASSERT_NE(di, nullptr) << Status(ctx);
     EXPECT_EQ(di->scaling, kNoScaling);
     EXPECT_EQ(di->factor, 0u);
     EXPECT_EQ(di->filter, kNoFilter);

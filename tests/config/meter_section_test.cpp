@@ -19,8 +19,8 @@ using test::LineOf;
 using test::SectionLines;
 using test::SectionText;
 
-constexpr uint16_t kWM = command::kQtr5100WM;
-constexpr uint16_t kMB = command::kQtr5100MB;
+constexpr uint16_t kWM = command::CodeOf(command::kQtr5100WM);
+constexpr uint16_t kMB = command::CodeOf(command::kQtr5100MB);
 
 // A valid analog-input meter section for `controller`; the wired form ends
 // with Failure Mode.
@@ -100,14 +100,14 @@ SectionLines InsertBefore(SectionLines s, const std::string& before, const test:
 
 class MeterSection : public ::testing::Test {
 protected:
-    void SetUp() override { sections = SectionRecords{}; }
+    app::Command ctx;
 
     // Reads `text` as the section of `index` under `controller`.
     const MeterConfig* Read(uint16_t controller, const std::string& text, uint8_t index = 0) {
         file_.reset();  // closes the previous text before the next one opens
-        file_ = std::make_unique<test::ConfigText>(text);
-        sections.general.controller_type = controller;
-        return ReadMeter(index);
+        file_ = std::make_unique<test::ConfigText>(ctx, text);
+        ctx.sections.general.controller_type = controller;
+        return ReadMeter(ctx, index);
     }
 
     std::unique_ptr<test::ConfigText> file_;
@@ -115,8 +115,8 @@ protected:
 
 TEST_F(MeterSection, ReadsWirelessMeter) {
     const MeterConfig* m = Read(kWM, SectionText(MeterLines(kWM)));
-    ASSERT_NE(m, nullptr) << test::Status();
-    EXPECT_FALSE(test::Failed());
+    ASSERT_NE(m, nullptr) << test::Status(ctx);
+    EXPECT_FALSE(test::Failed(ctx));
     EXPECT_EQ(m->units, 19u);  // kilowatt-hours
     EXPECT_EQ(m->object_type, 0u);
     EXPECT_EQ(m->object_id, 4001u);
@@ -149,7 +149,7 @@ TEST_F(MeterSection, ReadsWirelessMeter) {
 
 TEST_F(MeterSection, ReadsWiredAccumulatorWithFailureMode) {
     const MeterConfig* m = Read(kMB, SectionText(AccumulatorLines(kMB)));
-    ASSERT_NE(m, nullptr) << test::Status();
+    ASSERT_NE(m, nullptr) << test::Status(ctx);
     EXPECT_EQ(m->object_type, 23u);
     EXPECT_EQ(m->scale_type, 0);
     EXPECT_EQ(m->integer_scale, 0);
@@ -169,7 +169,7 @@ TEST_F(MeterSection, ReadsWiredAccumulatorWithFailureMode) {
 
 TEST_F(MeterSection, IntegerAccumulatorScale) {
     const MeterConfig* m = Read(kMB, SectionText(AccumulatorLines(kMB), "Scale Type", "int"));
-    ASSERT_NE(m, nullptr) << test::Status();
+    ASSERT_NE(m, nullptr) << test::Status(ctx);
     EXPECT_EQ(m->scale_type, 1);
     EXPECT_EQ(m->integer_scale, 0);  // "0.25" taken as the integer 0
     EXPECT_EQ(m->float_scale, 0.0f);
@@ -178,7 +178,7 @@ TEST_F(MeterSection, IntegerAccumulatorScale) {
 TEST_F(MeterSection, OptionalScaleGivesFloatScale) {
     SectionLines s = InsertBefore(MeterLines(kWM), "Address Match", {"Scale", "0.5"});
     const MeterConfig* m = Read(kWM, SectionText(s));
-    ASSERT_NE(m, nullptr) << test::Status();
+    ASSERT_NE(m, nullptr) << test::Status(ctx);
     EXPECT_EQ(m->scale_type, 0);
     EXPECT_EQ(m->float_scale, 0.5f);
     EXPECT_EQ(m->integer_scale, 1);
@@ -198,14 +198,14 @@ TEST_F(MeterSection, TailFollowsControllerType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.controller);
         ASSERT_NE(Read(c.controller, SectionText(c.lines) + c.next_header + "Disabled : Yes\n"), nullptr)
-            << test::Status();
-        ASSERT_NE(ReadMeter(1), nullptr) << test::Status();
-        EXPECT_EQ(sections.meter.object_type, kDisabledObjectType);
+            << test::Status(ctx);
+        ASSERT_NE(ReadMeter(ctx, 1), nullptr) << test::Status(ctx);
+        EXPECT_EQ(ctx.sections.meter.object_type, kDisabledObjectType);
     }
     // The wired tail without Failure Mode is complete for other controller types.
     SectionLines wired = Without(MeterLines(kMB), "Failure Mode");
-    EXPECT_NE(Read(command::kQtr5100, SectionText(wired)), nullptr) << test::Status();
-    EXPECT_EQ(sections.meter.address_match, 4 | 1);
+    EXPECT_NE(Read(command::CodeOf(command::kQtr5100), SectionText(wired)), nullptr) << test::Status(ctx);
+    EXPECT_EQ(ctx.sections.meter.address_match, 4 | 1);
 }
 
 TEST_F(MeterSection, DisabledSlotIsCompleteAndCleared) {
@@ -223,9 +223,9 @@ TEST_F(MeterSection, DisabledSlotIsCompleteAndCleared) {
         SCOPED_TRACE(c.text);
         // A full meter first: nothing of it may survive into the disabled slot.
         std::string text = SectionText(AccumulatorLines(c.controller)) + c.text;
-        ASSERT_NE(Read(c.controller, text), nullptr) << test::Status();
-        const MeterConfig* m = ReadMeter(c.index);
-        ASSERT_NE(m, nullptr) << test::Status();
+        ASSERT_NE(Read(c.controller, text), nullptr) << test::Status(ctx);
+        const MeterConfig* m = ReadMeter(ctx, c.index);
+        ASSERT_NE(m, nullptr) << test::Status(ctx);
         MeterConfig expected{};
         expected.object_type = kDisabledObjectType;
         expected.object_id = c.index;
@@ -233,7 +233,7 @@ TEST_F(MeterSection, DisabledSlotIsCompleteAndCleared) {
         expected.primary_address = 252;
         EXPECT_EQ(memcmp(m, &expected, sizeof expected), 0);
         // The slot ends with its Disabled line: the next line is the next header.
-        EXPECT_EQ(ExpectKey(c.controller == kWM ? "Wireless Meter" : "M-Bus Meter", kNumeric, 0), kKeyMatched);
+        EXPECT_EQ(ExpectKey(ctx, c.controller == kWM ? "Wireless Meter" : "M-Bus Meter", kNumeric, 0), kKeyMatched);
     }
 }
 
@@ -244,11 +244,12 @@ TEST_F(MeterSection, PacksManufacturerAndSerial) {
     } manufacturers[] = {{"AAA", 0x0421}, {"abc", 0x0443}, {"ZZZ", 0x6B5A}, {"@@@", 0}};
     for (const Case& c : manufacturers) {
         SCOPED_TRACE(c.manufacturer);
-        ASSERT_NE(Read(kWM, SectionText(MeterLines(kWM), "Manufacturer", c.manufacturer)), nullptr) << test::Status();
-        EXPECT_EQ(sections.meter.manufacturer, c.code);
+        ASSERT_NE(Read(kWM, SectionText(MeterLines(kWM), "Manufacturer", c.manufacturer)), nullptr)
+            << test::Status(ctx);
+        EXPECT_EQ(ctx.sections.meter.manufacturer, c.code);
     }
     ASSERT_NE(Read(kWM, SectionText(MeterLines(kWM), "Serial Number", "00000090")), nullptr);
-    EXPECT_EQ(sections.meter.serial_number, 0x90u);
+    EXPECT_EQ(ctx.sections.meter.serial_number, 0x90u);
 }
 
 TEST_F(MeterSection, ReadsVifeList) {
@@ -273,7 +274,7 @@ TEST_F(MeterSection, ReadsVifeList) {
             if (l.key == "VIFE") l.value = c.vife;
         }
         const MeterConfig* m = Read(kMB, SectionText(s));
-        ASSERT_NE(m, nullptr) << test::Status();
+        ASSERT_NE(m, nullptr) << test::Status(ctx);
         EXPECT_EQ(m->vife_count, std::stoi(c.count));
         EXPECT_EQ(memcmp(m->vife, c.bytes, sizeof c.bytes), 0);
     }
@@ -290,7 +291,7 @@ TEST_F(MeterSection, StoresLowBitsOfNumbers) {
         if (l.key == "VIF") l.value = "259";
     }
     const MeterConfig* m = Read(kMB, SectionText(s));
-    ASSERT_NE(m, nullptr) << test::Status();
+    ASSERT_NE(m, nullptr) << test::Status(ctx);
     EXPECT_EQ(m->primary_address, 44);
     EXPECT_EQ(m->version, 255);
     EXPECT_EQ(m->unit_number, 1);
@@ -348,8 +349,8 @@ TEST_F(MeterSection, RefusesBadValues) {
         SCOPED_TRACE(std::string(c.key) + " : " + c.value);
         SectionLines s = c.accumulator ? AccumulatorLines(c.controller) : MeterLines(c.controller);
         EXPECT_EQ(Read(c.controller, SectionText(s, c.key, c.value)), nullptr);
-        EXPECT_TRUE(test::Failed());
-        EXPECT_EQ(test::Status(), ErrorAt(LineOf(s, c.key), c.message));
+        EXPECT_TRUE(test::Failed(ctx));
+        EXPECT_EQ(test::Status(ctx), ErrorAt(LineOf(s, c.key), c.message));
     }
 }
 
@@ -384,7 +385,7 @@ TEST_F(MeterSection, RefusesKeysOfTheOtherKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(Read(c.controller, SectionText(c.lines)), nullptr);
-        EXPECT_EQ(test::Status(), ErrorAt(c.line, c.message));
+        EXPECT_EQ(test::Status(ctx), ErrorAt(c.line, c.message));
     }
 }
 

@@ -117,12 +117,12 @@ SectionLines With(SectionLines s, const std::string& key, const std::string& val
 
 class ModbusPoint : public ::testing::Test {
 protected:
-    void SetUp() override { sections = SectionRecords{}; }
+    app::Command ctx;
 
     const ModbusPointConfig* Read(const std::string& text, uint8_t index = 0) {
         file_.reset();  // closes the previous text before the next one opens
-        file_ = std::make_unique<test::ConfigText>(text);
-        return ReadModbusPoint(index);
+        file_ = std::make_unique<test::ConfigText>(ctx, text);
+        return ReadModbusPoint(ctx, index);
     }
 
     std::unique_ptr<test::ConfigText> file_;
@@ -130,8 +130,8 @@ protected:
 
 TEST_F(ModbusPoint, ReadsAnalogPoint) {
     const ModbusPointConfig* p = Read(SectionText(AnalogPoint()));
-    ASSERT_NE(p, nullptr) << test::Status();
-    EXPECT_FALSE(test::Failed());
+    ASSERT_NE(p, nullptr) << test::Status(ctx);
+    EXPECT_FALSE(test::Failed(ctx));
     EXPECT_EQ(p->units, 62u);
     EXPECT_EQ(p->object_type, 2u);
     EXPECT_EQ(p->object_id, 5001u);
@@ -156,7 +156,7 @@ TEST_F(ModbusPoint, ReadsAnalogPoint) {
 
 TEST_F(ModbusPoint, ReadsAccumulatorWithoutWritePriority) {
     const ModbusPointConfig* p = Read(SectionText(AccumulatorPoint()));
-    ASSERT_NE(p, nullptr) << test::Status();
+    ASSERT_NE(p, nullptr) << test::Status(ctx);
     EXPECT_EQ(p->object_type, 23u);
     EXPECT_EQ(p->write_priority, 0);
     EXPECT_EQ(p->scale_type, 1);
@@ -167,7 +167,7 @@ TEST_F(ModbusPoint, ReadsAccumulatorWithoutWritePriority) {
     EXPECT_EQ(p->max_present_value, 0xFFFFFFFFu);
 
     p = Read(SectionText(With(AccumulatorPoint(), "Scale Type", "floating point")));
-    ASSERT_NE(p, nullptr) << test::Status();
+    ASSERT_NE(p, nullptr) << test::Status(ctx);
     EXPECT_EQ(p->scale_type, 0);
     EXPECT_EQ(p->integer_scale, 0);
     EXPECT_EQ(p->float_scale, -3.0f);
@@ -175,7 +175,7 @@ TEST_F(ModbusPoint, ReadsAccumulatorWithoutWritePriority) {
 
 TEST_F(ModbusPoint, ReadsDigitalPoint) {
     const ModbusPointConfig* p = Read(SectionText(DigitalPoint()));
-    ASSERT_NE(p, nullptr) << test::Status();
+    ASSERT_NE(p, nullptr) << test::Status(ctx);
     EXPECT_EQ(p->mode, 1);
     EXPECT_EQ(p->units, 0u);
     EXPECT_EQ(p->polarity, 1u);
@@ -202,8 +202,8 @@ TEST_F(ModbusPoint, ReadsDigitalPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " : " + c.value);
-        ASSERT_NE(Read(SectionText(DigitalPoint(), c.key, c.value)), nullptr) << test::Status();
-        EXPECT_EQ(sections.modbus_point.point_flags, c.flags);
+        ASSERT_NE(Read(SectionText(DigitalPoint(), c.key, c.value)), nullptr) << test::Status(ctx);
+        EXPECT_EQ(ctx.sections.modbus_point.point_flags, c.flags);
     }
 }
 
@@ -211,7 +211,7 @@ TEST_F(ModbusPoint, ReadsDigitalPoint) {
 // Direction, Write Mode or Failure Mode; it reads Value and Scan Offset.
 TEST_F(ModbusPoint, ReadsCommandPoint) {
     const ModbusPointConfig* p = Read(SectionText(CommandPoint()) + "Modbus Point : 1\nMode : Disabled\n");
-    ASSERT_NE(p, nullptr) << test::Status();
+    ASSERT_NE(p, nullptr) << test::Status(ctx);
     EXPECT_EQ(p->mode, 2);
     EXPECT_EQ(p->units, 95u);
     EXPECT_EQ(p->object_type, 2u);
@@ -223,7 +223,7 @@ TEST_F(ModbusPoint, ReadsCommandPoint) {
     EXPECT_EQ(p->scan_time, 86400u);
     EXPECT_EQ(p->point_flags, DataType(2) | RegisterCount(2) | kRetry);
     // The section ended with Retry: the next point follows at once.
-    EXPECT_NE(ReadModbusPoint(1), nullptr) << test::Status();
+    EXPECT_NE(ReadModbusPoint(ctx, 1), nullptr) << test::Status(ctx);
 }
 
 TEST_F(ModbusPoint, OrdersCommandValue) {
@@ -259,23 +259,23 @@ TEST_F(ModbusPoint, OrdersCommandValue) {
         s = With(s, "Register Count", c.count);
         s = With(s, "Endianess", c.endianess);
         s = With(s, "Value", c.value);
-        ASSERT_NE(Read(SectionText(s)), nullptr) << test::Status();
-        EXPECT_EQ(static_cast<uint32_t>(sections.modbus_point.integer_scale), c.stored);
+        ASSERT_NE(Read(SectionText(s)), nullptr) << test::Status(ctx);
+        EXPECT_EQ(static_cast<uint32_t>(ctx.sections.modbus_point.integer_scale), c.stored);
     }
 }
 
 TEST_F(ModbusPoint, DisabledPointIsCompleteAndCleared) {
     // A full point first: nothing of it may survive into the disabled one.
     std::string text = SectionText(AccumulatorPoint()) + "Modbus Point : 2\nMode : disabled\nModbus Point : 3\n";
-    ASSERT_NE(Read(text), nullptr) << test::Status();
-    const ModbusPointConfig* p = ReadModbusPoint(2);
-    ASSERT_NE(p, nullptr) << test::Status();
+    ASSERT_NE(Read(text), nullptr) << test::Status(ctx);
+    const ModbusPointConfig* p = ReadModbusPoint(ctx, 2);
+    ASSERT_NE(p, nullptr) << test::Status(ctx);
     ModbusPointConfig expected{};
     expected.object_type = kDisabledObjectType;
     expected.object_id = 2;
     expected.name[0] = 34;
     EXPECT_EQ(memcmp(p, &expected, sizeof expected), 0);
-    EXPECT_EQ(ExpectKey("Modbus Point", kNumeric, 0), kKeyMatched);
+    EXPECT_EQ(ExpectKey(ctx, "Modbus Point", kNumeric, 0), kKeyMatched);
 }
 
 // Every message of the Modbus point section, with the line it names.
@@ -321,8 +321,8 @@ TEST_F(ModbusPoint, RefusesBadValues) {
         SCOPED_TRACE(std::string(c.key) + " : " + c.value);
         SectionLines s = c.lines();
         EXPECT_EQ(Read(SectionText(s, c.key, c.value)), nullptr);
-        EXPECT_TRUE(test::Failed());
-        EXPECT_EQ(test::Status(), ErrorAt(LineOf(s, c.key), c.message));
+        EXPECT_TRUE(test::Failed(ctx));
+        EXPECT_EQ(test::Status(ctx), ErrorAt(LineOf(s, c.key), c.message));
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(ModbusPoint, RefusesKeysOutsideTheMode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(Read(SectionText(c.lines)), nullptr);
-        EXPECT_EQ(test::Status(), ErrorAt(c.line, c.message));
+        EXPECT_EQ(test::Status(ctx), ErrorAt(c.line, c.message));
     }
 }
 

@@ -56,9 +56,10 @@ struct BadCase {
 // ---------------------------------------------------------------- analog outputs
 
 TEST(AnalogOutput, AnalogModeReadsUnitsOnly) {
-    ConfigText file(SectionText(kAnalogModeOutput));
-    const AnalogOutputConfig* ao = ReadAnalogOutput(0);
-    ASSERT_NE(ao, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kAnalogModeOutput));
+    const AnalogOutputConfig* ao = ReadAnalogOutput(ctx, 0);
+    ASSERT_NE(ao, nullptr) << Status(ctx);
     EXPECT_EQ(ao->output_mode, 0);
     EXPECT_EQ(ao->units, 98u);  // percent
     EXPECT_EQ(ao->object_type, 0u);
@@ -69,24 +70,26 @@ TEST(AnalogOutput, AnalogModeReadsUnitsOnly) {
     EXPECT_STREQ(ao->name, "Valve");
     EXPECT_STREQ(ao->description, "Heating valve");
     EXPECT_STREQ(ao->device_type, "0-10V");
-    EXPECT_EQ(reader.line, 8);
-    EXPECT_FALSE(test::Failed());
+    EXPECT_EQ(ctx.reader.line, 8);
+    EXPECT_FALSE(test::Failed(ctx));
 }
 
 TEST(AnalogOutput, DigitalModeReadsLimitsAndPolarity) {
-    ConfigText file(SectionText(kDigitalModeOutput));
-    const AnalogOutputConfig* ao = ReadAnalogOutput(0);
-    ASSERT_NE(ao, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kDigitalModeOutput));
+    const AnalogOutputConfig* ao = ReadAnalogOutput(ctx, 0);
+    ASSERT_NE(ao, nullptr) << Status(ctx);
     EXPECT_EQ(ao->output_mode, 1);
     EXPECT_EQ(ao->lower_limit, 10u);
     EXPECT_EQ(ao->upper_limit, 20u);
     EXPECT_EQ(ao->polarity, 1u);
     EXPECT_EQ(ao->units, 0u);
     EXPECT_EQ(ao->object_type, 3u);
-    EXPECT_EQ(reader.line, 10);
+    EXPECT_EQ(ctx.reader.line, 10);
 }
 
 TEST(AnalogOutput, ModeAndObjectTypeKeywords) {
+    app::Command ctx;
     struct {
         const SectionLines* base;
         const char* key;
@@ -105,15 +108,16 @@ TEST(AnalogOutput, ModeAndObjectTypeKeywords) {
         {&kDigitalModeOutput, "Object Type", "Binary Value", 1, 5},
     };
     for (const auto& c : cases) {
-        ConfigText file(SectionText(*c.base, c.key, c.value));
-        const AnalogOutputConfig* ao = ReadAnalogOutput(0);
-        ASSERT_NE(ao, nullptr) << c.value << ": " << Status();
+        ConfigText file(ctx, SectionText(*c.base, c.key, c.value));
+        const AnalogOutputConfig* ao = ReadAnalogOutput(ctx, 0);
+        ASSERT_NE(ao, nullptr) << c.value << ": " << Status(ctx);
         EXPECT_EQ(ao->output_mode, c.mode) << c.value;
         EXPECT_EQ(ao->object_type, c.object_type) << c.value;
     }
 }
 
 TEST(AnalogOutput, ReportsEveryBadValue) {
+    app::Command ctx;
     const BadCase cases[] = {
         {&kAnalogModeOutput, "Analog Output", "1", "Wrong sequence number"},
         {&kAnalogModeOutput, "Output Mode", "PWM", "Input Mode must be one of: NORMAL, ANALOG, BINARY or DIGITAL"},
@@ -126,30 +130,32 @@ TEST(AnalogOutput, ReportsEveryBadValue) {
         {&kDigitalModeOutput, "Object Type", "AO", "Digital mode, Object Type must be one of: DO, BO, DV, BV, DIGITAL OUTPUT, BINARY OUTPUT, DIGITAL VALUE or BINARY VALUE"},
     };
     for (const BadCase& c : cases) {
-        ConfigText file(SectionText(*c.base, c.key, c.value));
-        EXPECT_EQ(ReadAnalogOutput(0), nullptr) << c.key << " : " << c.value;
-        EXPECT_TRUE(test::Failed());
-        EXPECT_EQ(Status(), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
+        ConfigText file(ctx, SectionText(*c.base, c.key, c.value));
+        EXPECT_EQ(ReadAnalogOutput(ctx, 0), nullptr) << c.key << " : " << c.value;
+        EXPECT_TRUE(test::Failed(ctx));
+        EXPECT_EQ(Status(ctx), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
     }
 }
 
 TEST(AnalogOutput, ModeDecidesTheNextKey) {
-    ConfigText analog("Analog Output : 0\nOutput Mode : analog\nLower Limit : 10\n");
-    EXPECT_EQ(ReadAnalogOutput(0), nullptr);
-    EXPECT_EQ(Status(), ErrorAt(3, "Expecting Units"));
+    app::Command ctx;
+    ConfigText analog(ctx, "Analog Output : 0\nOutput Mode : analog\nLower Limit : 10\n");
+    EXPECT_EQ(ReadAnalogOutput(ctx, 0), nullptr);
+    EXPECT_EQ(Status(ctx), ErrorAt(3, "Expecting Units"));
 
-    ConfigText digital("Analog Output : 0\nOutput Mode : digital\nUnits : percent\n");
-    EXPECT_EQ(ReadAnalogOutput(0), nullptr);
-    EXPECT_EQ(Status(), ErrorAt(3, "Expecting Lower Limit"));
+    ConfigText digital(ctx, "Analog Output : 0\nOutput Mode : digital\nUnits : percent\n");
+    EXPECT_EQ(ReadAnalogOutput(ctx, 0), nullptr);
+    EXPECT_EQ(Status(ctx), ErrorAt(3, "Expecting Lower Limit"));
 }
 
 TEST(AnalogOutput, RecordIsClearedForEachSection) {
+    app::Command ctx;
     SectionLines second = kAnalogModeOutput;
     second[0].value = "1";
-    ConfigText file(SectionText(kDigitalModeOutput) + SectionText(second));
-    ASSERT_NE(ReadAnalogOutput(0), nullptr) << Status();
-    const AnalogOutputConfig* ao = ReadAnalogOutput(1);
-    ASSERT_NE(ao, nullptr) << Status();
+    ConfigText file(ctx, SectionText(kDigitalModeOutput) + SectionText(second));
+    ASSERT_NE(ReadAnalogOutput(ctx, 0), nullptr) << Status(ctx);
+    const AnalogOutputConfig* ao = ReadAnalogOutput(ctx, 1);
+    ASSERT_NE(ao, nullptr) << Status(ctx);
     EXPECT_EQ(ao->lower_limit, 0u);
     EXPECT_EQ(ao->upper_limit, 0u);
     EXPECT_EQ(ao->polarity, 0u);
@@ -158,9 +164,10 @@ TEST(AnalogOutput, RecordIsClearedForEachSection) {
 // ---------------------------------------------------------------- digital outputs
 
 TEST(DigitalOutput, NormalModeEndsAfterDeviceType) {
-    ConfigText file(SectionText(kNormalOutput) + "Interval : 5\n");
-    const DigitalOutputConfig* dout = ReadDigitalOutput(0);
-    ASSERT_NE(dout, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kNormalOutput) + "Interval : 5\n");
+    const DigitalOutputConfig* dout = ReadDigitalOutput(ctx, 0);
+    ASSERT_NE(dout, nullptr) << Status(ctx);
     EXPECT_EQ(dout->output_mode, 0);
     EXPECT_EQ(dout->polarity, 0u);
     EXPECT_EQ(dout->object_type, 3u);
@@ -169,14 +176,15 @@ TEST(DigitalOutput, NormalModeEndsAfterDeviceType) {
     EXPECT_EQ(dout->mode_word2, 0);
     EXPECT_EQ(dout->reserved_real, 0.0f);
     EXPECT_EQ(dout->reserved, 0u);
-    EXPECT_EQ(reader.line, 8);  // the Interval line is left unread
-    EXPECT_FALSE(test::Failed());
+    EXPECT_EQ(ctx.reader.line, 8);  // the Interval line is left unread
+    EXPECT_FALSE(test::Failed(ctx));
 }
 
 TEST(DigitalOutput, PulseModesReadIntervalAndDuration) {
-    ConfigText file(SectionText(kResetPulseOutput));
-    const DigitalOutputConfig* dout = ReadDigitalOutput(0);
-    ASSERT_NE(dout, nullptr) << Status();
+    app::Command ctx;
+    ConfigText file(ctx, SectionText(kResetPulseOutput));
+    const DigitalOutputConfig* dout = ReadDigitalOutput(ctx, 0);
+    ASSERT_NE(dout, nullptr) << Status(ctx);
     EXPECT_EQ(dout->output_mode, 2);
     EXPECT_EQ(dout->polarity, 1u);
     EXPECT_EQ(dout->object_type, 5u);
@@ -184,21 +192,22 @@ TEST(DigitalOutput, PulseModesReadIntervalAndDuration) {
     EXPECT_EQ(dout->mode_word2, 0);
 
     // Accepted though its error message does not name it.
-    ConfigText synch(SectionText(kResetPulseOutput, "Output Mode", "synch reset pulse"));
-    dout = ReadDigitalOutput(0);
-    ASSERT_NE(dout, nullptr) << Status();
+    ConfigText synch(ctx, SectionText(kResetPulseOutput, "Output Mode", "synch reset pulse"));
+    dout = ReadDigitalOutput(ctx, 0);
+    ASSERT_NE(dout, nullptr) << Status(ctx);
     EXPECT_EQ(dout->output_mode, 3);
 }
 
 TEST(DigitalOutput, InputMaskFirstDigitIsBitSeven) {
+    app::Command ctx;
     struct {
         const char* mask;
         uint16_t bits;
     } const cases[] = {{"11000000", 0xC0}, {"00000001", 0x01}, {"10000000", 0x80}, {"10100101", 0xA5}};
     for (const auto& c : cases) {
-        ConfigText file(SectionText(kPassThroughOutput, "Input Mask", c.mask));
-        const DigitalOutputConfig* dout = ReadDigitalOutput(0);
-        ASSERT_NE(dout, nullptr) << c.mask << ": " << Status();
+        ConfigText file(ctx, SectionText(kPassThroughOutput, "Input Mask", c.mask));
+        const DigitalOutputConfig* dout = ReadDigitalOutput(ctx, 0);
+        ASSERT_NE(dout, nullptr) << c.mask << ": " << Status(ctx);
         EXPECT_EQ(dout->output_mode, 1);
         EXPECT_EQ(dout->mode_word1, c.bits) << c.mask;
         EXPECT_EQ(dout->mode_word2, 100);
@@ -206,6 +215,7 @@ TEST(DigitalOutput, InputMaskFirstDigitIsBitSeven) {
 }
 
 TEST(DigitalOutput, ObjectTypeKeywords) {
+    app::Command ctx;
     struct {
         const SectionLines* base;
         const char* value;
@@ -216,14 +226,15 @@ TEST(DigitalOutput, ObjectTypeKeywords) {
         {&kPassThroughOutput, "bv", 5},
     };
     for (const auto& c : cases) {
-        ConfigText file(SectionText(*c.base, "Object Type", c.value));
-        const DigitalOutputConfig* dout = ReadDigitalOutput(0);
-        ASSERT_NE(dout, nullptr) << c.value << ": " << Status();
+        ConfigText file(ctx, SectionText(*c.base, "Object Type", c.value));
+        const DigitalOutputConfig* dout = ReadDigitalOutput(ctx, 0);
+        ASSERT_NE(dout, nullptr) << c.value << ": " << Status(ctx);
         EXPECT_EQ(dout->object_type, c.object_type) << c.value;
     }
 }
 
 TEST(DigitalOutput, ReportsEveryBadValue) {
+    app::Command ctx;
     const char* const kMaskMessage =
         "Input Mask must be an 8 digit number with 1s and 0s only.\n e.g. 11000000 means pass through digital inputs 1 "
         "and 2";
@@ -249,20 +260,21 @@ TEST(DigitalOutput, ReportsEveryBadValue) {
         {&kPassThroughOutput, "Minimum Width", "-1", "Minimum Width must be between 0 and 65535"},
     };
     for (const BadCase& c : cases) {
-        ConfigText file(SectionText(*c.base, c.key, c.value));
-        EXPECT_EQ(ReadDigitalOutput(0), nullptr) << c.key << " : " << c.value;
-        EXPECT_TRUE(test::Failed());
-        EXPECT_EQ(Status(), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
+        ConfigText file(ctx, SectionText(*c.base, c.key, c.value));
+        EXPECT_EQ(ReadDigitalOutput(ctx, 0), nullptr) << c.key << " : " << c.value;
+        EXPECT_TRUE(test::Failed(ctx));
+        EXPECT_EQ(Status(ctx), ErrorAt(LineOf(*c.base, c.key), c.message)) << c.key << " : " << c.value;
     }
 }
 
 TEST(DigitalOutput, RecordIsClearedForEachSection) {
+    app::Command ctx;
     SectionLines second = kNormalOutput;
     second[0].value = "1";
-    ConfigText file(SectionText(kPassThroughOutput) + SectionText(second));
-    ASSERT_NE(ReadDigitalOutput(0), nullptr) << Status();
-    const DigitalOutputConfig* dout = ReadDigitalOutput(1);
-    ASSERT_NE(dout, nullptr) << Status();
+    ConfigText file(ctx, SectionText(kPassThroughOutput) + SectionText(second));
+    ASSERT_NE(ReadDigitalOutput(ctx, 0), nullptr) << Status(ctx);
+    const DigitalOutputConfig* dout = ReadDigitalOutput(ctx, 1);
+    ASSERT_NE(dout, nullptr) << Status(ctx);
     EXPECT_EQ(dout->mode_word1, 0);
     EXPECT_EQ(dout->mode_word2, 0);
 }

@@ -226,7 +226,7 @@ struct Heard {
 };
 Heard heard;
 
-void OnReadPropertyAck(const uint8_t* data, size_t len, const bacnet::BacAddress&,
+void OnReadPropertyAck(void*, const uint8_t* data, size_t len, const bacnet::BacAddress&,
                        const bacnet::ComplexAckHeader& h) {
     heard.answered = true;
     heard.invoke_id = h.invoke_id;
@@ -295,7 +295,7 @@ protected:
             for (int wait = 0; wait < 2; ++wait) {
                 bacnet::BacAddress source;
                 uint16_t n = bacnet::DatalinkReceive(&source, buffer, 50);
-                if (n > 0) bacnet::ProcessReceivedPdu(source, buffer, n);
+                if (n > 0) bacnet::ProcessReceivedPdu(nullptr, source, buffer, n);
                 if (heard.answered && heard.invoke_id == invoke_id) return true;
             }
         }

@@ -32,7 +32,7 @@ constexpr uint32_t kTrendLogs = 8;  // the layout word 0
 constexpr uint16_t kVendor = 935;
 
 struct Model {
-    uint16_t code;
+    command::ControllerModel code;
     const char* name;
 };
 const Model kModels[] = {{command::kQtr5100, "QTR-5100"},
@@ -51,16 +51,19 @@ std::string HexLine(const uint8_t* apdu, size_t n) {
 }
 
 // The image a controller of `model` holding random contents is loaded from.
-std::string RandomImage(uint32_t seed, uint16_t model) {
-    test::RandomContents r(seed * 977u + model);
+std::string RandomImage(uint32_t seed, command::ControllerModel model) {
+    const uint16_t code = static_cast<uint16_t>(command::CodeOf(model));
+    test::RandomContents r(seed * 977u + code);
     r.FixLayout(0);
     std::string image;
     uint8_t apdu[bacnet::kMaxApdu];
-    for (int type = 0; type < config::kBlockEnd; type = config::NextBlockType(model, type)) {
+    command::CommandState encoder;  // a fresh command: no controller type
+    for (config::BlockType type = config::kBlockGeneral; type != config::kBlockEnd;
+         type = config::NextBlockType(model, type)) {
         for (int32_t index = 0; index <= config::LastBlockIndex(model, type); ++index) {
             test::ValueOctets block;
             for (int tries = 0; tries < 8 && block.empty(); ++tries) {
-                block = r.Block(type, static_cast<uint8_t>(index), model);
+                block = r.Block(encoder, type, static_cast<uint8_t>(index), code);
             }
             bacnet::PrivateTransferData data;
             data.vendor_id = kVendor;
@@ -87,7 +90,7 @@ std::string RandomImage(uint32_t seed, uint16_t model) {
 }
 
 // The section a line of the image belongs to, as Get Config names it.
-std::string SectionOf(const std::string& line, uint16_t model) {
+std::string SectionOf(const std::string& line, command::ControllerModel model) {
     const std::vector<uint8_t> apdu = test::Octets(line.substr(4));
     const std::vector<std::string> tags = test::WalkTags(apdu.data() + 4, apdu.size() - 4);
     if (apdu[3] == bacnet::kServiceConfirmedPrivateTransfer) {
@@ -163,7 +166,7 @@ protected:
 TEST_F(CliRoundTrip, ControllersOfEveryModelHoldingRandomContents) {
     for (const Model& model : kModels) {
         for (uint32_t seed : kRegressionSeeds) RoundTrip(seed, model);
-        RoundTrip(100 + model.code, model);
+        RoundTrip(100 + static_cast<uint32_t>(command::CodeOf(model.code)), model);
         if (HasFailure()) return;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/command.h"
 #include "app/file_command_handlers.h"
 #include "cli/headless_view.h"
 #include "command/command_state.h"
@@ -18,9 +19,9 @@ TEST_P(GoldenImage, MatchesTheReviewedImage) {
     const std::string name = GetParam();
     test::TempDir dir;
     test::WriteFile(dir.File(name + ".txt"), test::ReadFile(test::SourcePath("examples/" + name + ".txt")));
-    command::ResetCommandState();
     cli::HeadlessView view;
-    ASSERT_TRUE(app::RunFileCommandHandler(app::FileCommand::kMakeHex, dir.File(name + ".txt"), 0, view))
+    app::Command ctx;
+    ASSERT_TRUE(app::RunFileCommandHandler(ctx, app::FileCommand::kMakeHex, dir.File(name + ".txt"), 0, view))
         << view.status();
     EXPECT_EQ(view.status(), "HEX file created ok");
     const std::string made = test::ReadFile(dir.File(name + ".hex"));

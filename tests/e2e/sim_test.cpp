@@ -71,13 +71,13 @@ struct Heard {
 };
 Heard heard;
 
-void OnIAm(const uint8_t* data, size_t len, const bacnet::BacAddress&) {
+void OnIAm(void*, const uint8_t* data, size_t len, const bacnet::BacAddress&) {
     bacnet::IAmData i;
     if (bacnet::DecodeIAm(data, len, &i) > 0) heard.iams.push_back(i);
 }
 
 template <uint8_t kService>
-void OnComplexAck(const uint8_t* data, size_t len, const bacnet::BacAddress&, const bacnet::ComplexAckHeader& h) {
+void OnComplexAck(void*, const uint8_t* data, size_t len, const bacnet::BacAddress&, const bacnet::ComplexAckHeader& h) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kComplexAck;
     heard.reply.invoke_id = h.invoke_id;
@@ -85,13 +85,13 @@ void OnComplexAck(const uint8_t* data, size_t len, const bacnet::BacAddress&, co
     heard.reply.data.assign(data, data + len);
 }
 
-void OnSimpleAck(const bacnet::BacAddress&, uint8_t invoke_id) {
+void OnSimpleAck(void*, const bacnet::BacAddress&, uint8_t invoke_id) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kSimpleAck;
     heard.reply.invoke_id = invoke_id;
 }
 
-void OnError(const bacnet::BacAddress&, uint8_t invoke_id, uint32_t error_class, uint32_t error_code) {
+void OnError(void*, const bacnet::BacAddress&, uint8_t invoke_id, uint32_t error_class, uint32_t error_code) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kError;
     heard.reply.invoke_id = invoke_id;
@@ -99,14 +99,14 @@ void OnError(const bacnet::BacAddress&, uint8_t invoke_id, uint32_t error_class,
     heard.reply.error_code = error_code;
 }
 
-void OnReject(const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason) {
+void OnReject(void*, const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kReject;
     heard.reply.invoke_id = invoke_id;
     heard.reply.reason = reason;
 }
 
-void OnAbort(const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason, bool) {
+void OnAbort(void*, const bacnet::BacAddress&, uint8_t invoke_id, uint8_t reason, bool) {
     heard.reply = Reply{};
     heard.reply.kind = ReplyKind::kAbort;
     heard.reply.invoke_id = invoke_id;
@@ -217,12 +217,12 @@ Bytes BlockOfImageLine(const Bytes& apdu) {
 }
 
 // A block as the encoder makes it from a section text.
-Bytes EncodeSection(const std::string& text, int type, uint8_t index) {
-    test::ConfigText config(text);
-    const void* record = config::ReadSection(type, index);
+Bytes EncodeSection(app::Command& ctx, const std::string& text, config::BlockType type, uint8_t index) {
+    test::ConfigText config(ctx, text);
+    const void* record = config::ReadSection(ctx, type, index);
     if (record == nullptr) return {};
     Bytes block(bacnet::kMaxApdu);
-    block.resize(config::EncodeBlock(type, index, record, block.data(), block.size()));
+    block.resize(config::EncodeBlock(ctx, type, index, record, block.data(), block.size()));
     return block;
 }
 
@@ -235,6 +235,7 @@ const char kAnalogInput3[] =
 
 class SimTest : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
         if (test::SimBinary().empty()) GTEST_SKIP() << "tarnwick-sim is not built in " << TW_BINARY_DIR;
         // Without a namespace of its own the test stays on its own aliases and port.
@@ -302,7 +303,7 @@ protected:
             if (std::chrono::steady_clock::now() >= deadline) return false;
             bacnet::BacAddress source;
             uint16_t n = bacnet::DatalinkReceive(&source, buffer, 50);
-            if (n > 0) bacnet::ProcessReceivedPdu(source, buffer, n);
+            if (n > 0) bacnet::ProcessReceivedPdu(nullptr, source, buffer, n);
         }
         return true;
     }
@@ -469,8 +470,8 @@ TEST_F(SimTest, OverLongObjectListIsAbortedLikeARealController) {
 
 TEST_F(SimTest, BlockWriteIsAcceptedAndReadBackIdentical) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM"}, {1201});
-    Bytes block = EncodeSection(kAnalogInput3, 1, 3);
-    ASSERT_FALSE(block.empty()) << command::g.StatusMessage;
+    Bytes block = EncodeSection(ctx, kAnalogInput3, config::kBlockAnalogInput, 3);
+    ASSERT_FALSE(block.empty()) << ctx.StatusMessage;
     EXPECT_EQ(WriteBlock(block), 0);
     EXPECT_EQ(ReadBlock(1, 3), block);
     // A block never written reads as the factory default of its slot.
@@ -485,9 +486,10 @@ TEST_F(SimTest, BlockWritesAreCheckedLikeAController) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM"}, {1201});
     // The optional keys at its end need the next section's header to stop at.
     Bytes general = EncodeSection(
-        "Controller Type : QTR-5100\nTrend Log Groups : 0\nTrend Logs : 8\nFTP : DISABLED\nAnalog Input: 0\n", 0, 0);
-    ASSERT_FALSE(general.empty()) << command::g.StatusMessage;
-    Bytes analog = EncodeSection(kAnalogInput3, 1, 3);
+        ctx, "Controller Type : QTR-5100\nTrend Log Groups : 0\nTrend Logs : 8\nFTP : DISABLED\nAnalog Input: 0\n",
+        config::kBlockGeneral, 0);
+    ASSERT_FALSE(general.empty()) << ctx.StatusMessage;
+    Bytes analog = EncodeSection(ctx, kAnalogInput3, config::kBlockAnalogInput, 3);
     Bytes index8 = analog;
     index8[3] = 8;
     Bytes version1 = analog;
@@ -513,7 +515,7 @@ TEST_F(SimTest, BlockWritesAreCheckedLikeAController) {
 
 TEST_F(SimTest, WriteResultFaultAnswersEveryBlockWrite) {
     StartSim({"--device", std::string("1201@") + kSimAddress, "--model", "QTR-5100MM", "--write-result", "5"}, {1201});
-    Bytes block = EncodeSection(kAnalogInput3, 1, 3);
+    Bytes block = EncodeSection(ctx, kAnalogInput3, config::kBlockAnalogInput, 3);
     EXPECT_EQ(WriteBlock(block), 5);
     EXPECT_NE(ReadBlock(1, 3), block);
 }

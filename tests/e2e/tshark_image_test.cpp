@@ -26,14 +26,14 @@ void ExpectAllDecode(const std::vector<std::vector<uint8_t>>& apdus, const std::
 }
 
 TEST(TsharkImage, EveryImageLineOfEveryExampleDecodes) {
+    app::Command ctx;
     if (!test::TsharkAvailable()) GTEST_SKIP() << "tshark or text2pcap not installed";
     for (const char* name : kExamples) {
         test::TempDir dir;
         test::WriteFile(dir.File("site.txt"), test::ReadFile(test::SourcePath(std::string("examples/") + name + ".txt")));
-        command::ResetCommandState();
-        command::g.CommandMode = command::Mode::kOffline;
-        command::g.ImageKind = command::Image::kHex;
-        ASSERT_TRUE(app::RunFileCommand(dir.File("site").c_str())) << name << ": " << command::g.StatusMessage;
+        ctx.CommandMode = command::Mode::kOffline;
+        ctx.ImageKind = command::Image::kHex;
+        ASSERT_TRUE(app::RunFileCommand(ctx, dir.File("site").c_str())) << name << ": " << ctx.StatusMessage;
         std::istringstream lines(test::ReadFile(dir.File("site.hex")));
         std::vector<std::vector<uint8_t>> apdus;
         std::string line;

@@ -2,9 +2,9 @@
 // trend-log write: over the in-memory sockets, with a stream of datagrams
 // that never pauses (each one lets the fake clock run on).
 #include <gtest/gtest.h>
-
 #include <vector>
 
+#include "app/command.h"
 #include "app/device_discovery.h"
 #include "bacnet/address_cache.h"
 #include "bacnet/bvlc.h"
@@ -32,6 +32,7 @@ void QueueBroadcast(uint32_t from, const std::vector<uint8_t>& apdu) {
 
 class SocketDrain : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
         bacnet::InstallFakeSockets();
         bacnet::FakeSockets().adapters.push_back(
@@ -40,7 +41,6 @@ protected:
         bacnet::ResetHandlerTables();
         bacnet::ClearAddressCache();
         bacnet::g_stack.handlers.UnconfirmedServiceTable[bacnet::kServiceIAm] = app::HandleIAm;
-        app::discovery = app::DiscoveryState{};
         bacnet::g_stack.datalink.port = kPort;
         ASSERT_TRUE(bacnet::DatalinkInit("127.0.0.1"));
     }
@@ -70,7 +70,7 @@ TEST_F(SocketDrain, EndsWhenItsTimeIsUpThoughTrafficNeverPausesAndKeepsTheIAms) 
             QueueBroadcast(bacnet::ParseDottedAddress("127.0.0.9"), {0x10, 0x08, 0x09, 0x01, 0x19, 0x01});  // a Who-Is
         }
         const uint64_t start = bacnet::FakeSockets().now_ms;
-        DrainSocket(c.duration_ms);
+        DrainSocket(ctx, c.duration_ms);
         const uint64_t took = bacnet::FakeSockets().now_ms - start;
         EXPECT_GE(took, c.duration_ms);
         EXPECT_LT(took, c.duration_ms + c.ms_per_datagram);

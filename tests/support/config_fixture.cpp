@@ -17,9 +17,12 @@
 
 namespace tw::test {
 
-ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
-    command::ResetCommandState();
-    config::ResetReader();
+ConfigText::ConfigText(config::ConfigState& ctx, std::string text) : ctx_(ctx), text_(std::move(text)) {
+    // The warnings given so far are the test's to look at.
+    const command::LossReportState losses = ctx_.loss_report;
+    static_cast<command::CommandState&>(ctx_) = command::CommandState{};
+    ctx_.loss_report = losses;
+    ctx_.reader = config::ConfigReader{};
 #ifdef _WIN32
     // No fmemopen on Windows: a scratch file holds the text.
     file_ = command::OpenScratchFile();
@@ -31,16 +34,16 @@ ConfigText::ConfigText(std::string text) : text_(std::move(text)) {
     // fmemopen refuses a zero-length buffer; an empty file reads nothing either way.
     file_ = text_.empty() ? fopen("/dev/null", "r") : fmemopen(text_.data(), text_.size(), "r");
 #endif
-    command::g.ConfigTextFile = file_;
+    ctx_.ConfigTextFile = file_;
 }
 
 ConfigText::~ConfigText() {
-    if (command::g.ConfigTextFile == file_) command::g.ConfigTextFile = nullptr;
+    if (ctx_.ConfigTextFile == file_) ctx_.ConfigTextFile = nullptr;
     if (file_ != nullptr) fclose(file_);
 }
 
-std::string Status() { return command::g.StatusMessage; }
-bool Failed() { return command::g.CommandError != 0; }
+std::string Status(const command::CommandState& ctx) { return ctx.StatusMessage; }
+bool Failed(const command::CommandState& ctx) { return ctx.CommandError != 0; }
 
 TempDir::TempDir() {
 #ifdef _WIN32

@@ -3,27 +3,33 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "app/command.h"
+#include "config/config_state.h"
 
 namespace tw::test {
 
-// Resets the command state and the reader, and opens `text` (from memory)
-// as command::g.ConfigTextFile until destroyed.
+// Starts a new command on the test's context: the command state and the
+// reader as a fresh context has them, and `text` (from memory) as its
+// ConfigTextFile until destroyed.
 class ConfigText {
 public:
-    explicit ConfigText(std::string text);
+    ConfigText(config::ConfigState& ctx, std::string text);
     ~ConfigText();
     ConfigText(const ConfigText&) = delete;
     ConfigText& operator=(const ConfigText&) = delete;
 
 private:
+    config::ConfigState& ctx_;
     std::string text_;
     FILE* file_ = nullptr;
 };
 
-// StatusMessage of the last command.
-std::string Status();
-bool Failed();
+// StatusMessage of the command.
+std::string Status(const command::CommandState& ctx);
+bool Failed(const command::CommandState& ctx);
 
 // A fresh directory under the system's temporary folder, removed with its
 // files when destroyed.

@@ -70,7 +70,7 @@ void RandomContents::Upload(G* g) {
     g->overlap = static_cast<uint16_t>(Of({0, 15, 4000}));
 }
 
-ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
+ValueOctets RandomContents::Block(command::CommandState& ctx, config::BlockType type, uint8_t index, uint16_t model) {
     switch (type) {
         case config::kBlockGeneral: {
             config::GeneralConfig g{};
@@ -100,7 +100,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
             g.udp_interval = Of({0, 60});
             g.tcp_interval = Of({0, 60});
             g.xml_interval = Of({0, 60});
-            return EncodeRecord(type, index, &g);
+            return EncodeRecord(ctx, type, index, &g);
         }
         case config::kBlockAnalogInput: {
             config::AnalogInputConfig a{};
@@ -114,7 +114,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
             for (float& c : a.coefficient) c = Real();
             a.filter_time = Of({0, 10});
             a.upper_limit = Of({0, 100});
-            return EncodeRecord(type, index, &a);
+            return EncodeRecord(ctx, type, index, &a);
         }
         case config::kBlockDigitalInput: {
             config::DigitalInputConfig d{};
@@ -126,7 +126,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
             d.scaling = static_cast<uint8_t>(Of({255, 0, 1, 2}));
             d.factor = Of({1, 10});
             d.filter = static_cast<uint16_t>(Of({65535, 0, 50}));
-            return EncodeRecord(type, index, &d);
+            return EncodeRecord(ctx, type, index, &d);
         }
         case config::kBlockAnalogOutput: {
             config::AnalogOutputConfig a{};
@@ -135,7 +135,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
             a.polarity = Of({0, 1});
             a.lower_limit = Of({0, 10});
             a.upper_limit = Of({0, 100});
-            return EncodeRecord(type, index, &a);
+            return EncodeRecord(ctx, type, index, &a);
         }
         case config::kBlockDigitalOutput: {
             config::DigitalOutputConfig d{};
@@ -146,7 +146,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
             d.reserved_real = Wild() ? Real() : 0.0f;
             d.mode_word1 = static_cast<uint16_t>(Of({0, 165, 10}));
             d.mode_word2 = static_cast<uint16_t>(Of({0, 5}));
-            return EncodeRecord(type, index, &d);
+            return EncodeRecord(ctx, type, index, &d);
         }
         case config::kBlockMeter: {
             config::MeterConfig m{};
@@ -169,7 +169,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
             m.align_time = static_cast<uint8_t>(Pick(2));
             m.reset_type = static_cast<uint8_t>(Of({0, 1, 2}));
             m.primary_address = static_cast<uint8_t>(Of({0, 1, 250, 252}));
-            return EncodeRecord(type, index, &m);
+            return EncodeRecord(ctx, type, index, &m);
         }
         default: {
             config::ModbusPointConfig p{};
@@ -186,7 +186,7 @@ ValueOctets RandomContents::Block(int type, uint8_t index, uint16_t model) {
                                                                  (Of({0, 1, 2, 4, 14, 15}) << 6) |
                                                                  ((1 + Pick(4)) << 10) | (Pick(4) << 13));
             p.scan_time = Of({0, 10});
-            return EncodeRecord(type, index, &p);
+            return EncodeRecord(ctx, type, index, &p);
         }
     }
 }

@@ -12,6 +12,9 @@
 #include <random>
 #include <vector>
 
+#include "command/command_state.h"
+#include "config/records.h"
+
 namespace tw::test {
 
 using ValueOctets = std::vector<uint8_t>;
@@ -25,9 +28,10 @@ public:
     bool Wild() { return Pick(4) == 0; }
 
     // A whole block (U type, U index, U 0, the fields) made by the block
-    // encoder from a random record; empty when the encoder refuses it.
+    // encoder (on `ctx`, as for its controller type) from a random record;
+    // empty when the encoder refuses it.
     // A general block is of `model`.
-    ValueOctets Block(int type, uint8_t index, uint16_t model);
+    ValueOctets Block(command::CommandState& ctx, config::BlockType type, uint8_t index, uint16_t model);
     // General blocks from now on carry this trend-log layout word.
     void FixLayout(uint32_t layout) { layout_ = static_cast<int64_t>(layout); }
 

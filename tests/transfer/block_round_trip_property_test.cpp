@@ -37,14 +37,14 @@ uint32_t SeedCount() {
     return 400;  // times five models, seven block types each
 }
 
-const uint16_t kModels[] = {command::kQtr5100, command::kQtr5100WM, command::kQtr5100MM, command::kQtr5100MB,
-                            command::kQtr5100SPMM};
+const command::ControllerModel kModels[] = {command::kQtr5100, command::kQtr5100WM, command::kQtr5100MM,
+                                            command::kQtr5100MB, command::kQtr5100SPMM};
 
 // The section that `block` prints, with the warnings it gives.
-std::string PrintOne(const std::vector<uint8_t>& block) {
-    test::PrinterOutput out;
+std::string PrintOne(TransferState& ctx, const std::vector<uint8_t>& block) {
+    test::PrinterOutput out(ctx);
     warnings.clear();
-    test::PrintEncoded(block);
+    test::PrintEncoded(ctx, block);
     return out.Text();
 }
 
@@ -55,25 +55,26 @@ bool Named(const std::string& key) {
     return false;
 }
 
-void CheckRoundTrip(uint32_t seed, uint16_t model, int type) {
-    test::RandomContents r(seed * 131u + static_cast<uint32_t>(type) * 7u + model);
+void CheckRoundTrip(TransferState& ctx, uint32_t seed, command::ControllerModel model, config::BlockType type) {
+    const uint16_t code = static_cast<uint16_t>(command::CodeOf(model));
+    test::RandomContents r(seed * 131u + static_cast<uint32_t>(config::BlockCode(type)) * 7u + code);
     const uint8_t index = static_cast<uint8_t>(type == config::kBlockGeneral ? 0 : r.Pick(8));
-    const std::vector<uint8_t> block = r.Block(type, index, model);
+    const std::vector<uint8_t> block = r.Block(ctx, type, index, code);
     if (block.empty()) return;  // a record the encoder refuses never reaches a device
-    const std::string text = PrintOne(block);
+    const std::string text = PrintOne(ctx, block);
     ASSERT_FALSE(text.empty());
 
-    test::ConfigText file(text + "Trend Log : 0\n");
-    command::g.ControllerType = model;
-    const void* record = config::ReadSection(type, index);
-    ASSERT_NE(record, nullptr) << "the file does not check: " << test::Status() << "\n" << text;
+    test::ConfigText file(ctx, text + "Trend Log : 0\n");
+    ctx.ControllerType = model;
+    const void* record = config::ReadSection(ctx, type, index);
+    ASSERT_NE(record, nullptr) << "the file does not check: " << test::Status(ctx) << "\n" << text;
     const std::vector<std::string> before = test::WalkTags(block);
-    const std::vector<std::string> after = test::WalkTags(test::EncodeRecord(type, index, record));
+    const std::vector<std::string> after = test::WalkTags(test::EncodeRecord(ctx, type, index, record));
 
     BlockFieldNames names;
     size_t tail = 0;
     if (type == config::kBlockDigitalInput) tail = before.size() - 3 - 15;
-    NamesOfBlock(static_cast<uint8_t>(type), model, tail, &names);
+    NamesOfBlock(type, model, tail, &names);
     for (size_t i = 3; i < before.size() || i < after.size(); ++i) {
         const std::string a = i < before.size() ? before[i] : "(none)";
         const std::string b = i < after.size() ? after[i] : "(none)";
@@ -86,12 +87,9 @@ void CheckRoundTrip(uint32_t seed, uint16_t model, int type) {
 
 class BlockRoundTrip : public ::testing::Test {
 protected:
-    void SetUp() override {
-        command::ResetCommandState();
-        ResetPrinterState();
-        command::SetLossHook(Collect);
-    }
-    void TearDown() override { command::SetLossHook(nullptr); }
+    app::Command ctx;
+    void SetUp() override { command::SetLossHook(ctx, Collect); }
+    void TearDown() override { command::SetLossHook(ctx, nullptr); }
 };
 
 // Blocks as controllers were found to hold them: each prints a section that
@@ -99,13 +97,13 @@ protected:
 TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
     struct Case {
         const char* what;
-        int type;
+        config::BlockType type;
         std::vector<uint8_t> block;
         const char* line;       // in the printed section
         const char* named_key;  // nullptr: kept exactly
     };
     config::GeneralConfig synch{};
-    synch.controller_type = command::kQtr5100;
+    synch.controller_type = command::CodeOf(command::kQtr5100);
     synch.time_synch_interval = 60;  // servers left empty
     config::AnalogInputConfig units{};
     units.object_type = 0;
@@ -119,22 +117,23 @@ TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
     mode.write_priority = 16;
     mode.point_flags = 1u << 10;
     const Case cases[] = {
-        {"time synchronisation without servers", config::kBlockGeneral, test::EncodeRecord(0, 0, &synch),
+        {"time synchronisation without servers", config::kBlockGeneral,
+         test::EncodeRecord(ctx, config::kBlockGeneral, 0, &synch),
          "Time Synch  : Enabled\r\nServer 1    : \r\nServer 2    : \r\nServer 3    : \r\n", nullptr},
-        {"units without a name", config::kBlockAnalogInput, test::EncodeRecord(1, 2, &units),
-         "  Units       : 300\r\n", nullptr},
-        {"an unknown Modbus mode", config::kBlockModbusPoint, test::EncodeRecord(6, 4, &mode),
-         "  Mode         : Command\r\n", "Mode"},
+        {"units without a name", config::kBlockAnalogInput,
+         test::EncodeRecord(ctx, config::kBlockAnalogInput, 2, &units), "  Units       : 300\r\n", nullptr},
+        {"an unknown Modbus mode", config::kBlockModbusPoint,
+         test::EncodeRecord(ctx, config::kBlockModbusPoint, 4, &mode), "  Mode         : Command\r\n", "Mode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        command::g.ControllerType = command::kQtr5100;
-        printer.general.controller_type = command::kQtr5100;
-        const std::string text = PrintOne(c.block);
+        ctx.ControllerType = command::kQtr5100;
+        ctx.printer.general.controller_type = command::CodeOf(command::kQtr5100);
+        const std::string text = PrintOne(ctx, c.block);
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
-        test::ConfigText file(text + "Trend Log : 0\n");
+        test::ConfigText file(ctx, text + "Trend Log : 0\n");
         const uint8_t index = static_cast<uint8_t>(test::WalkTags(c.block).at(1).substr(1).front() - '0');
-        EXPECT_NE(config::ReadSection(c.type, index), nullptr) << test::Status() << "\n" << text;
+        EXPECT_NE(config::ReadSection(ctx, c.type, index), nullptr) << test::Status(ctx) << "\n" << text;
         if (c.named_key == nullptr) {
             EXPECT_TRUE(warnings.empty()) << warnings.front();
         } else {
@@ -146,18 +145,18 @@ TEST_F(BlockRoundTrip, BlocksSeenOnSitesReadBack) {
 TEST_F(BlockRoundTrip, RandomBlocksOfEveryTypeAndModelReadBackOrNameEachDifference) {
     std::vector<uint32_t> seeds(std::begin(kRegressionSeeds), std::end(kRegressionSeeds));
     for (uint32_t s = 0; s < SeedCount(); ++s) seeds.push_back(1000 + s);
-    for (uint16_t model : kModels) {
+    for (command::ControllerModel model : kModels) {
         for (uint32_t seed : seeds) {
-            command::ResetCommandState();
-            command::g.ControllerType = model;
-            printer.general.controller_type = model;
-            for (int type = config::kBlockGeneral; type <= config::kBlockModbusPoint; ++type) {
-                SCOPED_TRACE("model " + std::to_string(model) + " seed " + std::to_string(seed) + " type " +
-                             std::to_string(type));
-                CheckRoundTrip(seed, model, type);
+            ctx.ControllerType = model;
+            ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(model));
+            for (int type = config::BlockCode(config::kBlockGeneral);
+                 type <= config::BlockCode(config::kBlockModbusPoint); ++type) {
+                SCOPED_TRACE("model " + std::to_string(command::CodeOf(model)) + " seed " + std::to_string(seed) +
+                             " type " + std::to_string(type));
+                CheckRoundTrip(ctx, seed, model, config::BlockTypeOf(type));
                 if ((HasFatalFailure() || HasFailure()) && getenv("TW_ROUND_TRIP_ALL") == nullptr) return;
                 // The general block just printed sets the meters' model again.
-                printer.general.controller_type = model;
+                ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(model));
             }
         }
     }

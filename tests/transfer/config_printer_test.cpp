@@ -1,7 +1,7 @@
+#include "app/command.h"
 #include "transfer/config_printer.h"
 
 #include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -29,33 +29,30 @@ void SetText(char (&field)[N], const char* text) {
 
 class ConfigPrinterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        command::ResetCommandState();
-        ResetPrinterState();
-        out_.Attach();
-    }
+    app::Command ctx;
+    void SetUp() override { out_.Attach(); }
 
     // The meter blocks follow the controller type on both sides.
-    void UseController(int32_t type) {
-        command::g.ControllerType = type;
-        printer.general.controller_type = static_cast<uint16_t>(type);
+    void UseController(command::ControllerModel type) {
+        ctx.ControllerType = type;
+        ctx.printer.general.controller_type = static_cast<uint16_t>(command::CodeOf(type));
     }
 
     // What printing the record's block adds to the file.
-    std::string Print(int type, uint8_t index, const void* record) {
+    std::string Print(config::BlockType type, uint8_t index, const void* record) {
         const size_t before = out_.Text().size();
-        test::PrintEncoded(test::EncodeRecord(type, index, record));
+        test::PrintEncoded(ctx, test::EncodeRecord(ctx, type, index, record));
         return out_.Text().substr(before);
     }
 
     // What printing these bytes (the block after its type and index) adds.
-    std::string PrintRaw(uint8_t type, uint8_t index, const std::vector<uint8_t>& bytes) {
+    std::string PrintRaw(config::BlockType type, uint8_t index, const std::vector<uint8_t>& bytes) {
         const size_t before = out_.Text().size();
-        PrintBlock(type, index, bytes.data(), bytes.size());
+        PrintBlock(ctx, static_cast<uint8_t>(config::BlockCode(type)), index, bytes.data(), bytes.size());
         return out_.Text().substr(before);
     }
 
-    test::PrinterOutput out_;
+    test::PrinterOutput out_{ctx};
 };
 
 // The bytes of a block after its type and index.
@@ -64,9 +61,9 @@ std::vector<uint8_t> BodyOf(const std::vector<uint8_t>& block) {
     return std::vector<uint8_t>(block.begin() + 4, block.end());
 }
 
-config::GeneralConfig MinimalGeneral(uint16_t controller_type) {
+config::GeneralConfig MinimalGeneral(command::ControllerModel controller_type) {
     config::GeneralConfig gc{};
-    gc.controller_type = controller_type;
+    gc.controller_type = static_cast<uint16_t>(command::CodeOf(controller_type));
     return gc;
 }
 
@@ -182,7 +179,7 @@ TEST_F(ConfigPrinterTest, MBusGeneralBlockPrintsSerialDefaultsAndSetsControllerT
                    "DST         : None\n"
                    "Log Time    : UTC\n"
                    "Schedule Time : UTC\n"));
-    EXPECT_EQ(command::g.ControllerType, command::kQtr5100MB);
+    EXPECT_EQ(ctx.ControllerType, command::kQtr5100MB);
     // 63 meters follow: the last index is accepted.
     config::MeterConfig m = BusMeter();
     EXPECT_NE(Print(config::kBlockMeter, 62, &m), "");
@@ -538,7 +535,7 @@ TEST_F(ConfigPrinterTest, DigitalInputTailByValueCount) {
     for (const Case& c : cases) {
         config::DigitalInputConfig di = PulseInput();
         di.input_mode = c.mode;
-        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(config::kBlockDigitalInput, 0, &di));
+        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::kBlockDigitalInput, 0, &di));
         uint8_t extra[32];
         config::BlockWriter w = config::StartBlock(extra, sizeof extra);
         for (uint32_t v : c.tail) config::PutUnsigned(&w, v);
@@ -666,7 +663,7 @@ TEST_F(ConfigPrinterTest, DigitalOutputWithoutModeWords) {
     SetText(dout.name, "Relay");
     dout.mode_word1 = 165;
     dout.mode_word2 = 250;
-    std::vector<uint8_t> block = BodyOf(test::EncodeRecord(config::kBlockDigitalOutput, 0, &dout));
+    std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::kBlockDigitalOutput, 0, &dout));
     block.resize(block.size() - 4);  // older firmware: both words left out (two octets each)
     std::string text = PrintRaw(config::kBlockDigitalOutput, 0, block);
     EXPECT_NE(text.find(Crlf("  Input Mask    : 00000000\n  Minimum Width : 0\n")), std::string::npos) << text;
@@ -763,7 +760,7 @@ TEST_F(ConfigPrinterTest, WirelessAccumulatorMeter) {
 }
 
 TEST_F(ConfigPrinterTest, DisabledMeterByObjectTypeOnEveryModel) {
-    for (int32_t type : {command::kQtr5100MB, command::kQtr5100WM, command::kQtr5100}) {
+    for (command::ControllerModel type : {command::kQtr5100MB, command::kQtr5100WM, command::kQtr5100}) {
         UseController(type);
         config::MeterConfig m{};
         m.object_type = config::kDisabledObjectType;
@@ -781,7 +778,7 @@ TEST_F(ConfigPrinterTest, MeterTailFollowsTheLastGeneralBlock) {
     Print(config::kBlockGeneral, 0, &gc);
     config::MeterConfig m = BusMeter();
     m.timeout = 60;
-    std::vector<uint8_t> wireless = test::EncodeRecord(config::kBlockMeter, 0, &m);  // ControllerType is now 1
+    std::vector<uint8_t> wireless = test::EncodeRecord(ctx, config::kBlockMeter, 0, &m);  // ControllerType is now 1
     std::string text = PrintRaw(config::kBlockMeter, 0, BodyOf(wireless));
     EXPECT_EQ(text.find(Crlf("Wireless Meter: 0\n")), 0u);
     EXPECT_NE(text.find(Crlf("  Timeout        : 60\n")), std::string::npos);
@@ -797,7 +794,7 @@ TEST_F(ConfigPrinterTest, OverlongVifeCountKeepsTheRecordBound) {
     config::MeterConfig m = BusMeter();
     m.vife_count = 12;
     for (int i = 0; i < 12; ++i) m.vife[i] = static_cast<uint8_t>(i);
-    std::vector<uint8_t> block = BodyOf(test::EncodeRecord(config::kBlockMeter, 0, &m));
+    std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::kBlockMeter, 0, &m));
     // Make the count 20 and the octet string 20 bytes long.
     std::vector<uint8_t> vife_tail = {0x21, 12, 0x65, 12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     auto at = std::search(block.begin(), block.end(), vife_tail.begin(), vife_tail.end());
@@ -971,11 +968,12 @@ TEST_F(ConfigPrinterTest, IndexLimitsByBlockType) {
     config::ModbusPointConfig p = CommandPoint(0, 0);
     const void* records[] = {&gc, &ai, &di, &ao, &dout, &m, &p, &p};
     for (const Case& c : cases) {
-        UseController(c.controller);
+        UseController(command::ModelOf(c.controller));
         // Encoded under index 0, then handed over with the index of the case.
         const int encode_type = c.type < 7 ? c.type : 6;
-        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(encode_type, 0, records[encode_type]));
-        std::string text = PrintRaw(c.type, c.index, block);
+        std::vector<uint8_t> block =
+            BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(encode_type), 0, records[encode_type]));
+        std::string text = PrintRaw(config::BlockTypeOf(c.type), c.index, block);
         EXPECT_EQ(!text.empty(), c.printed) << int(c.type) << "/" << int(c.index);
     }
 }
@@ -983,11 +981,11 @@ TEST_F(ConfigPrinterTest, IndexLimitsByBlockType) {
 TEST_F(ConfigPrinterTest, WrongTagAnywherePrintsNothingAndKeepsTheRecords) {
     config::GeneralConfig gc = MinimalGeneral(command::kQtr5100MM);
     Print(config::kBlockGeneral, 0, &gc);
-    ASSERT_EQ(command::g.ControllerType, command::kQtr5100MM);
-    const config::GeneralConfig before = printer.general;
+    ASSERT_EQ(ctx.ControllerType, command::kQtr5100MM);
+    const config::GeneralConfig before = ctx.printer.general;
 
     gc = MinimalGeneral(command::kQtr5100WM);
-    std::vector<uint8_t> block = BodyOf(test::EncodeRecord(config::kBlockGeneral, 0, &gc));
+    std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::kBlockGeneral, 0, &gc));
     // Walk the values; give each in turn another tag number (Unsigned <-> Signed,
     // anything else -> Unsigned). No variant may print or change the state.
     size_t pos = 0;
@@ -1000,8 +998,8 @@ TEST_F(ConfigPrinterTest, WrongTagAnywherePrintsNothingAndKeepsTheRecords) {
         const uint8_t other = h.number == 2 ? 3 : 2;
         bad[pos] = static_cast<uint8_t>((other << 4) | (bad[pos] & 0x0F));
         EXPECT_EQ(PrintRaw(config::kBlockGeneral, 0, bad), "") << "value " << values;
-        EXPECT_EQ(command::g.ControllerType, command::kQtr5100MM);
-        EXPECT_EQ(memcmp(&printer.general, &before, sizeof before), 0);
+        EXPECT_EQ(ctx.ControllerType, command::kQtr5100MM);
+        EXPECT_EQ(memcmp(&ctx.printer.general, &before, sizeof before), 0);
         pos += hs + (h.number == 1 ? 0 : h.lvt);
         ++values;
     }
@@ -1009,7 +1007,7 @@ TEST_F(ConfigPrinterTest, WrongTagAnywherePrintsNothingAndKeepsTheRecords) {
 
     // A context tag with the right number is no value of the block either.
     config::AnalogOutputConfig ao{};
-    block = BodyOf(test::EncodeRecord(config::kBlockAnalogOutput, 0, &ao));
+    block = BodyOf(test::EncodeRecord(ctx, config::kBlockAnalogOutput, 0, &ao));
     ASSERT_EQ(block[0], 0x21);
     block[0] = 0x29;
     EXPECT_EQ(PrintRaw(config::kBlockAnalogOutput, 0, block), "");
@@ -1029,11 +1027,11 @@ TEST_F(ConfigPrinterTest, TruncatedBlocksPrintNothing) {
         const void* record;
     } whole[] = {{1, &ai}, {3, &ao}, {5, &m}, {6, &p}};
     for (const auto& w : whole) {
-        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(w.type, 0, w.record));
-        ASSERT_NE(PrintRaw(w.type, 0, block), "");
+        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(w.type), 0, w.record));
+        ASSERT_NE(PrintRaw(config::BlockTypeOf(w.type), 0, block), "");
         for (size_t cut = 0; cut < block.size(); ++cut) {
             std::vector<uint8_t> part(block.begin(), block.begin() + static_cast<ptrdiff_t>(cut));
-            EXPECT_EQ(PrintRaw(w.type, 0, part), "") << int(w.type) << " cut at " << cut;
+            EXPECT_EQ(PrintRaw(config::BlockTypeOf(w.type), 0, part), "") << int(w.type) << " cut at " << cut;
         }
     }
     // Blocks with optional tails: a value cut in the middle still spoils them.
@@ -1052,10 +1050,10 @@ TEST_F(ConfigPrinterTest, TruncatedBlocksPrintNothing) {
         size_t cuts[2];  // octets cut off the end
     } tails[] = {{0, &gc, {1, 5}}, {2, &di, {1, 4}}, {4, &dout, {1, 3}}};
     for (const auto& t : tails) {
-        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(t.type, 0, t.record));
+        std::vector<uint8_t> block = BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(t.type), 0, t.record));
         for (size_t cut : t.cuts) {
             std::vector<uint8_t> part(block.begin(), block.end() - static_cast<ptrdiff_t>(cut));
-            EXPECT_EQ(PrintRaw(t.type, 0, part), "") << int(t.type) << " short by " << cut;
+            EXPECT_EQ(PrintRaw(config::BlockTypeOf(t.type), 0, part), "") << int(t.type) << " short by " << cut;
         }
     }
 }
@@ -1078,12 +1076,12 @@ TEST_F(ConfigPrinterTest, TextsAreCutAtTheirFieldWidth) {
     EXPECT_NE(text.find(Crlf("  Name        : " + std::string(32, 'N') + "\n  Description : two\\nlines\n")),
               std::string::npos)
         << text;
-    EXPECT_EQ(printer.analog_output.name, std::string(32, 'N'));
+    EXPECT_EQ(ctx.printer.analog_output.name, std::string(32, 'N'));
 
     // A server name of 80 characters keeps its first 64.
     config::GeneralConfig gc = MinimalGeneral(command::kQtr5100);
     gc.ftp1.ftp_port = 21;
-    std::vector<uint8_t> general = BodyOf(test::EncodeRecord(config::kBlockGeneral, 0, &gc));
+    std::vector<uint8_t> general = BodyOf(test::EncodeRecord(ctx, config::kBlockGeneral, 0, &gc));
     // The first upload group's server is the first text: 71 00 (empty, encoding 0).
     const std::vector<uint8_t> empty_text = {0x71, 0x00};
     auto at = std::search(general.begin(), general.end(), empty_text.begin(), empty_text.end());
@@ -1120,7 +1118,7 @@ TEST_F(ConfigPrinterTest, DamagedBlocksStayInsideTheirBytes) {
         return state >> 8;
     };
     for (uint8_t type = 0; type < 7; ++type) {
-        const std::vector<uint8_t> good = BodyOf(test::EncodeRecord(type, 0, records[type]));
+        const std::vector<uint8_t> good = BodyOf(test::EncodeRecord(ctx, config::BlockTypeOf(type), 0, records[type]));
         ASSERT_FALSE(good.empty());
         for (int round = 0; round < 400; ++round) {
             std::vector<uint8_t> bad = good;
@@ -1131,7 +1129,7 @@ TEST_F(ConfigPrinterTest, DamagedBlocksStayInsideTheirBytes) {
             // An exact-size copy on the heap: one byte more would be caught.
             std::unique_ptr<uint8_t[]> exact(new uint8_t[bad.size()]);
             std::copy(bad.begin(), bad.end(), exact.get());
-            PrintBlock(type, 0, bad.empty() ? nullptr : exact.get(), bad.size());
+            PrintBlock(ctx, type, 0, bad.empty() ? nullptr : exact.get(), bad.size());
         }
     }
     // Every line break is the file's CR LF: no stray line feed from a text.

@@ -1,5 +1,5 @@
 // Test helpers for the configuration printer: a file in a temporary folder
-// that stands as command::g.ConfigTextFile, and blocks made by the encoder.
+// that stands as the command's ConfigTextFile, and blocks made by the encoder.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "config/block_encoder.h"
 #include "support/config_fixture.h"
 #include "transfer/config_printer.h"
+#include "transfer/transfer_state.h"
 
 namespace tw::test {
 
@@ -19,18 +20,18 @@ namespace tw::test {
 // (ConfigText replaces it while a text is read).
 class PrinterOutput {
 public:
-    PrinterOutput() : path_(dir_.File("printed.txt")) {
+    explicit PrinterOutput(command::CommandState& ctx) : ctx_(ctx), path_(dir_.File("printed.txt")) {
         file_ = fopen(path_.c_str(), "w+b");
         Attach();
     }
     ~PrinterOutput() {
-        if (command::g.ConfigTextFile == file_) command::g.ConfigTextFile = nullptr;
+        if (ctx_.ConfigTextFile == file_) ctx_.ConfigTextFile = nullptr;
         if (file_ != nullptr) fclose(file_);
     }
     PrinterOutput(const PrinterOutput&) = delete;
     PrinterOutput& operator=(const PrinterOutput&) = delete;
 
-    void Attach() { command::g.ConfigTextFile = file_; }
+    void Attach() { ctx_.ConfigTextFile = file_; }
     // Everything printed so far, as it stands on disk.
     std::string Text() {
         fflush(file_);
@@ -38,6 +39,7 @@ public:
     }
 
 private:
+    command::CommandState& ctx_;
     TempDir dir_;
     std::string path_;
     FILE* file_ = nullptr;
@@ -54,15 +56,16 @@ inline std::string Crlf(const std::string& text) {
 }
 
 // The block of a record, as EncodeBlock makes it (empty when it gives 0).
-inline std::vector<uint8_t> EncodeRecord(int block_type, uint8_t index, const void* record) {
+inline std::vector<uint8_t> EncodeRecord(command::CommandState& ctx, config::BlockType block_type, uint8_t index,
+                                         const void* record) {
     uint8_t out[bacnet::kMaxApdu];
-    size_t n = config::EncodeBlock(block_type, index, record, out, sizeof out);
+    size_t n = config::EncodeBlock(ctx, block_type, index, record, out, sizeof out);
     return std::vector<uint8_t>(out, out + n);
 }
 
 // Hands a whole block to PrintBlock the way a read reply does: type and index
 // from its first two values, the rest as the block's bytes.
-inline void PrintEncoded(const std::vector<uint8_t>& block) {
+inline void PrintEncoded(transfer::TransferState& ctx, const std::vector<uint8_t>& block) {
     uint32_t header[2] = {};
     size_t pos = 0;
     for (uint32_t& value : header) {
@@ -72,7 +75,7 @@ inline void PrintEncoded(const std::vector<uint8_t>& block) {
         pos += hs;
         pos += bacnet::DecodeUnsigned(block.data() + pos, block.size() - pos, h.lvt, &value);
     }
-    transfer::PrintBlock(static_cast<uint8_t>(header[0]), static_cast<uint8_t>(header[1]), block.data() + pos,
+    transfer::PrintBlock(ctx, static_cast<uint8_t>(header[0]), static_cast<uint8_t>(header[1]), block.data() + pos,
                          block.size() - pos);
 }
 

@@ -18,7 +18,7 @@ namespace tw::transfer {
 namespace {
 
 struct BlockId {
-    int type;
+    config::BlockType type;
     uint8_t index;
 };
 
@@ -28,46 +28,45 @@ using Block = std::vector<uint8_t>;
 // the sections of `order`, and encodes each. Empty on a reader failure, with
 // the failure recorded. A trend-log header follows, as in a whole file, so
 // that a section may end with its optional keys left out.
-std::vector<Block> ReadAndEncode(const std::string& text, const std::vector<BlockId>& order) {
-    test::ConfigText file(text + "Trend Log : 0\n");
+std::vector<Block> ReadAndEncode(app::Command& ctx, const std::string& text, const std::vector<BlockId>& order) {
+    test::ConfigText file(ctx, text + "Trend Log : 0\n");
     std::vector<Block> blocks;
     for (const BlockId& id : order) {
-        const void* record = config::ReadSection(id.type, id.index);
+        const void* record = config::ReadSection(ctx, id.type, id.index);
         if (record == nullptr) {
-            ADD_FAILURE() << "reading block " << id.type << "/" << int(id.index) << ": " << test::Status() << "\n"
+            ADD_FAILURE() << "reading block " << config::BlockCode(id.type) << "/" << int(id.index) << ": "
+                          << test::Status(ctx) << "\n"
                           << text;
             return {};
         }
-        blocks.push_back(test::EncodeRecord(id.type, id.index, record));
+        blocks.push_back(test::EncodeRecord(ctx, id.type, id.index, record));
         EXPECT_FALSE(blocks.back().empty());
     }
-    EXPECT_FALSE(test::Failed()) << test::Status();
+    EXPECT_FALSE(test::Failed(ctx)) << test::Status(ctx);
     return blocks;
 }
 
 // The blocks printed as a read reply would print them; the file's text.
-std::string PrintAll(const std::vector<Block>& blocks) {
-    test::PrinterOutput out;
-    for (const Block& b : blocks) test::PrintEncoded(b);
+std::string PrintAll(app::Command& ctx, const std::vector<Block>& blocks) {
+    test::PrinterOutput out(ctx);
+    for (const Block& b : blocks) test::PrintEncoded(ctx, b);
     return out.Text();
 }
 
 // Reads, prints, reads the print again; both encodings must agree block for
 // block, and printing the second set gives the same text again.
-void ExpectRoundTrip(const std::string& text, const std::vector<BlockId>& order) {
-    command::ResetCommandState();
-    ResetPrinterState();
-    const std::vector<Block> first = ReadAndEncode(text, order);
+void ExpectRoundTrip(app::Command& ctx, const std::string& text, const std::vector<BlockId>& order) {
+    const std::vector<Block> first = ReadAndEncode(ctx, text, order);
     ASSERT_EQ(first.size(), order.size());
-    const std::string printed = PrintAll(first);
-    const std::vector<Block> second = ReadAndEncode(printed, order);
+    const std::string printed = PrintAll(ctx, first);
+    const std::vector<Block> second = ReadAndEncode(ctx, printed, order);
     ASSERT_EQ(second.size(), order.size()) << printed;
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(test::WalkTags(second[i]), test::WalkTags(first[i]))
-            << "block " << order[i].type << "/" << int(order[i].index) << " printed as\n"
+            << "block " << config::BlockCode(order[i].type) << "/" << int(order[i].index) << " printed as\n"
             << printed;
     }
-    EXPECT_EQ(PrintAll(second), printed);
+    EXPECT_EQ(PrintAll(ctx, second), printed);
 }
 
 // ---- General sections, one per model and then some ----
@@ -290,9 +289,10 @@ const std::string kGeneralSections[] = {
 };
 
 TEST(PrinterRoundTripTest, GeneralSections) {
+    app::Command ctx;
     for (const std::string& text : kGeneralSections) {
         SCOPED_TRACE(text);
-        ExpectRoundTrip(text, {{config::kBlockGeneral, 0}});
+        ExpectRoundTrip(ctx, text, {{config::kBlockGeneral, 0}});
     }
 }
 
@@ -543,13 +543,16 @@ std::string CommandPoint(const char* endianess, const char* data_type, const cha
 }
 
 TEST(PrinterRoundTripTest, PointSections) {
+    app::Command ctx;
     for (const PointCase& c : PointCases()) {
         SCOPED_TRACE(c.section);
-        ExpectRoundTrip(std::string(c.general) + c.section, {{config::kBlockGeneral, 0}, {c.type, c.index}});
+        ExpectRoundTrip(ctx, std::string(c.general) + c.section,
+                        {{config::kBlockGeneral, 0}, {config::BlockTypeOf(c.type), c.index}});
     }
 }
 
 TEST(PrinterRoundTripTest, CommandValues) {
+    app::Command ctx;
     const char* const cases[][4] = {
         {"BIG", "UNSIGNED", "2", "0x01020304"},  {"WORD SWAP", "UNSIGNED", "2", "0x01020304"},
         {"LITTLE", "UNSIGNED", "2", "4294967295"}, {"BIG", "UNSIGNED", "1", "0x1234"},
@@ -563,12 +566,14 @@ TEST(PrinterRoundTripTest, CommandValues) {
     for (const auto& c : cases) {
         const std::string section = CommandPoint(c[0], c[1], c[2], c[3]);
         SCOPED_TRACE(section);
-        ExpectRoundTrip(std::string(kModbusGeneral) + section, {{config::kBlockGeneral, 0}, {6, 6}});
+        ExpectRoundTrip(ctx, std::string(kModbusGeneral) + section,
+                        {{config::kBlockGeneral, 0}, {config::kBlockModbusPoint, 6}});
     }
 }
 
 // A whole file of each model: every block the driver reads, in its order.
 TEST(PrinterRoundTripTest, ExampleFiles) {
+    app::Command ctx;
     const char* const files[] = {"qtr5100.txt", "qtr5100wm.txt", "qtr5100mm.txt", "qtr5100mb.txt",
                                  "qtr5100spmm.txt"};
     for (const char* name : files) {
@@ -576,15 +581,16 @@ TEST(PrinterRoundTripTest, ExampleFiles) {
         const std::string text = test::ReadFile(test::SourcePath(std::string("examples/") + name));
         if (text.empty()) GTEST_SKIP() << "no example " << name;
         std::vector<BlockId> order = {{config::kBlockGeneral, 0}};
-        for (int type = config::kBlockAnalogInput; type <= config::kBlockDigitalOutput; ++type) {
-            for (uint8_t i = 0; i < 8; ++i) order.push_back({type, i});
+        for (int type = config::BlockCode(config::kBlockAnalogInput);
+             type <= config::BlockCode(config::kBlockDigitalOutput); ++type) {
+            for (uint8_t i = 0; i < 8; ++i) order.push_back({config::BlockTypeOf(type), i});
         }
         {
             // The controller type decides what follows the outputs.
-            test::ConfigText file(text);
-            ASSERT_NE(config::ReadGeneralSection(), nullptr) << test::Status();
+            test::ConfigText file(ctx, text);
+            ASSERT_NE(config::ReadGeneralSection(ctx), nullptr) << test::Status(ctx);
         }
-        switch (config::sections.general.controller_type) {
+        switch (command::ModelOf(ctx.sections.general.controller_type)) {
             case command::kQtr5100WM:
                 for (uint8_t i = 0; i < 8; ++i) order.push_back({config::kBlockMeter, i});
                 break;
@@ -598,7 +604,7 @@ TEST(PrinterRoundTripTest, ExampleFiles) {
             default:
                 break;
         }
-        ExpectRoundTrip(text, order);
+        ExpectRoundTrip(ctx, text, order);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "app/command.h"
 #include "app/outcome_hooks.h"
 #include "bacnet/address_cache.h"
 #include "bacnet/apdu_dispatch.h"
@@ -117,17 +118,14 @@ inline void PutTag(Bytes& out, size_t (*encode)(uint8_t*, size_t, uint8_t), uint
 // standard properties the readout has no use for.
 inline std::map<uint32_t, Bytes> PropertiesOf(const trendlog::TrendLogConfig& t, uint32_t instance) {
     std::map<uint32_t, Bytes> props;
-    const trendlog::TrendLogConfig saved = trendlog::TrendLogSettings;
-    trendlog::TrendLogSettings = t;
     for (size_t i = trendlog::kFirstWritePropertyIndex; i + 1 < trendlog::kTrendLogPropertyCount; ++i) {
         uint32_t p = trendlog::TrendLogPropertyTable[i];
         trendlog::TrendLogValueList list;
-        if (trendlog::BuildTrendLogValue(p, &list) == 0) continue;
+        if (trendlog::BuildTrendLogValue(t, p, &list) == 0) continue;
         uint8_t b[bacnet::kMaxApdu];
         size_t n = bacnet::EncodeValueListOctets(b, sizeof b, &list.value[0]);
         props[p] = Bytes(b, b + n);
     }
-    trendlog::TrendLogSettings = saved;
     Bytes oid;
     PutAppOid(oid, 20, instance);
     props[75] = oid;
@@ -329,6 +327,7 @@ inline int WaitAndPassTime(const bacnet::SocketHandle* sockets, size_t count, ui
 // hook and the program's reply handlers registered.
 class FakeDeviceFixture : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
         bacnet::InstallFakeSockets();
         timed_ops = bacnet::Sockets();
@@ -345,21 +344,20 @@ protected:
         bacnet::ResetTransactions();
         bacnet::ResetHandlerTables();
         bacnet::ClearAddressCache();
-        command::ResetCommandState();
         app::RegisterHandlers();
 
         device = &device_;
         bacnet::SetDatalinkSendHook(DeviceHook);
-        command::g.TargetDevice.instance = device_.instance;
-        command::g.TargetDevice.max_apdu = 1476;
-        command::g.TargetDevice.address = DeviceAddress();
+        ctx.TargetDevice.instance = device_.instance;
+        ctx.TargetDevice.max_apdu = 1476;
+        ctx.TargetDevice.address = DeviceAddress();
         bacnet::AddAddress(device_.instance, 1476, DeviceAddress());
     }
 
     void TearDown() override {
         bacnet::SetDatalinkSendHook(nullptr);
         device = nullptr;
-        command::ClearAckMailbox();
+        command::ClearAckMailbox(ctx);
         bacnet::ResetTransactions();
         bacnet::ResetHandlerTables();
         bacnet::ClearAddressCache();

@@ -93,18 +93,18 @@ protected:
     void SetUp() override {
         FakeDeviceFixture::SetUp();
         file_ = command::OpenScratchFile();
-        command::g.ConfigTextFile = file_;
-        command::g.CommandMode = command::Mode::kRead;
+        ctx.ConfigTextFile = file_;
+        ctx.CommandMode = command::Mode::kRead;
         warnings.clear();
-        command::ResetLossReport();
-        command::SetLossHook(Collect);
-        SetTrendLogProgress([](uint32_t, uint32_t, uint32_t) {});
+        command::ResetLossReport(ctx);
+        command::SetLossHook(ctx, Collect);
+        SetTrendLogProgress(ctx.trend_log_progress, [](void*, uint32_t, uint32_t, uint32_t) {});
         device_.object_list.push_back({8, device_.instance});
     }
     void TearDown() override {
-        command::SetLossHook(nullptr);
-        SetTrendLogProgress(nullptr);
-        command::g.ConfigTextFile = nullptr;
+        command::SetLossHook(ctx, nullptr);
+        SetTrendLogProgress(ctx.trend_log_progress, nullptr);
+        ctx.ConfigTextFile = nullptr;
         fclose(file_);
         FakeDeviceFixture::TearDown();
     }
@@ -135,7 +135,7 @@ TEST_F(FaithfulReadout, NullLimitsAreNotTakenFromTheTrendLogBefore) {
     AddLog(1, second);
     device_.logs[1][10011] = Bytes{0x00};  // Null
     device_.logs[1][10012] = Bytes{0x00};
-    ASSERT_TRUE(ReadTrendLogs()) << test::Status();
+    ASSERT_TRUE(ReadTrendLogs(ctx)) << test::Status(ctx);
     EXPECT_NE(Section(0).find("  Single Limit    : 99.25\r\n"), std::string::npos) << Section(0);
     const std::string s1 = Section(1);
     EXPECT_EQ(s1.find("99.25"), std::string::npos) << s1;
@@ -152,7 +152,7 @@ TEST_F(FaithfulReadout, ConstructedValuesKeepOneRequestPerTrendLog) {
         device_.logs[i][130] = Bytes{0x0E, 0x0C, 0x00, 0x00, 0x00, 0x00, 0x0F, 0x19, 0x05,
                                      0x2E, 0xA4, 0x73, 0x01, 0x02, 0x03, 0xB4, 0x01, 0x02, 0x03, 0x04, 0x2F};
     }
-    ASSERT_TRUE(ReadTrendLogs()) << test::Status();
+    ASSERT_TRUE(ReadTrendLogs(ctx)) << test::Status(ctx);
     EXPECT_EQ(RequestsOf(bacnet::kServiceReadPropertyMultiple), 8u);
     EXPECT_EQ(RequestsOf(bacnet::kServiceReadProperty), 1u);  // the object list
 }
@@ -161,8 +161,8 @@ TEST_F(FaithfulReadout, FailureTextNamesTheRequestThatFailed) {
     AddLog(0, FloatAlertLog());
     device_.whole_list = Answer::kReject;   // "Error: Received REJECT response 5:62" once
     device_.elements = Answer::kEmptyAck;   // then an answer that decodes to nothing
-    EXPECT_FALSE(ReadTrendLogs());
-    EXPECT_EQ(test::Status(), "Error: Unexpected response to Read Property Object List request");
+    EXPECT_FALSE(ReadTrendLogs(ctx));
+    EXPECT_EQ(test::Status(ctx), "Error: Unexpected response to Read Property Object List request");
 }
 
 TEST_F(FaithfulReadout, CharacterSetsBecomeUtf8AndTheRestIsEscapedAndNamed) {
@@ -185,7 +185,7 @@ TEST_F(FaithfulReadout, CharacterSetsBecomeUtf8AndTheRestIsEscapedAndNamed) {
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) AddLog(instance++, FloatAlertLog());
     instance = 0;
     for (const Case& c : cases) device_.logs[instance++][77] = Text(c.charset, c.octets);
-    ASSERT_TRUE(ReadTrendLogs()) << test::Status();
+    ASSERT_TRUE(ReadTrendLogs(ctx)) << test::Status(ctx);
     instance = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -200,24 +200,24 @@ TEST_F(FaithfulReadout, CharacterSetsBecomeUtf8AndTheRestIsEscapedAndNamed) {
 
 class FaithfulPrint : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
-        command::ResetCommandState();
         warnings.clear();
-        command::ResetLossReport();
-        command::SetLossHook(Collect);
-        SetTrendLogProgress([](uint32_t, uint32_t, uint32_t) {});
+        command::ResetLossReport(ctx);
+        command::SetLossHook(ctx, Collect);
+        SetTrendLogProgress(ctx.trend_log_progress, [](void*, uint32_t, uint32_t, uint32_t) {});
     }
     void TearDown() override {
-        command::SetLossHook(nullptr);
-        SetTrendLogProgress(nullptr);
+        command::SetLossHook(ctx, nullptr);
+        SetTrendLogProgress(ctx.trend_log_progress, nullptr);
     }
     std::string Print(const TrendLogConfig& t, uint32_t instance) {
         FILE* f = command::OpenScratchFile();
-        command::g.ConfigTextFile = f;
-        TrendLogSettings = t;
-        PrintTrendLog(instance);
+        ctx.ConfigTextFile = f;
+        ctx.TrendLogSettings = t;
+        PrintTrendLog(ctx, instance);
         std::string text = FileText(f);
-        command::g.ConfigTextFile = nullptr;
+        ctx.ConfigTextFile = nullptr;
         fclose(f);
         return text;
     }
@@ -263,9 +263,9 @@ TEST_F(FaithfulPrint, EveryValueReadsBackOrIsNamed) {
         }
         // The section always reads back: the file checks ok.
         {
-            test::ConfigText file(text);
-            ReadTrendLogSection(4);
-            EXPECT_FALSE(test::Failed()) << test::Status() << "\n" << text;
+            test::ConfigText file(ctx, text);
+            ReadTrendLogSection(ctx, 4);
+            EXPECT_FALSE(test::Failed(ctx)) << test::Status(ctx) << "\n" << text;
         }
         if (c.warned_key == nullptr) {
             EXPECT_TRUE(warnings.empty()) << warnings.front();
@@ -303,23 +303,23 @@ TEST_F(FaithfulPrint, RandomTrendLogsReadBackOrNameEachDifference) {
     for (uint32_t seed : seeds) {
         SCOPED_TRACE(seed);
         test::RandomContents r(seed);
-        TrendLogSettings = TrendLogConfig{};
-        ReceivedProperties = 0;
+        ctx.TrendLogSettings = TrendLogConfig{};
+        ctx.ReceivedProperties = 0;
         const std::map<uint32_t, Bytes> device = r.TrendLog(true);
         for (const auto& [p, values] : device) {
             bacnet::PropertyReference ref;
             ref.property = p;
             ASSERT_GE(bacnet::DecodePropertyValues(values.data(), values.size(), p, -1, &ref.value), 0);
-            StoreTrendLogProperty(&ref);
+            StoreTrendLogProperty(ctx, &ref);
         }
-        const TrendLogConfig held = TrendLogSettings;
+        const TrendLogConfig held = ctx.TrendLogSettings;
         warnings.clear();
         const std::string text = Print(held, 3);
 
-        test::ConfigText file(text);
-        ReadTrendLogSection(3);
-        ASSERT_FALSE(test::Failed()) << test::Status() << "\n" << text;
-        const TrendLogConfig back = TrendLogSettings;
+        test::ConfigText file(ctx, text);
+        ReadTrendLogSection(ctx, 3);
+        ASSERT_FALSE(test::Failed(ctx)) << test::Status(ctx) << "\n" << text;
+        const TrendLogConfig back = ctx.TrendLogSettings;
         for (size_t i = kFirstWritePropertyIndex; i + 1 < kTrendLogPropertyCount; ++i) {
             const uint32_t p = TrendLogPropertyTable[i];
             if (p == 142 || p == 143 || p == 10000) continue;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "app/command.h"
 #include "command/command_state.h"
 #include "command/scratch_file.h"
 #include "support/tag_walker.h"
@@ -30,9 +30,9 @@ void SetText(char (&field)[N], const char* text) {
 }
 
 // A section as the reader leaves it for "Flow Alert : Off".
-void FillFlowAlertOff() {
-    TrendLogSettings = TrendLogConfig{};
-    TrendLogConfig& t = TrendLogSettings;
+void FillFlowAlertOff(app::Command& ctx) {
+    ctx.TrendLogSettings = TrendLogConfig{};
+    TrendLogConfig& t = ctx.TrendLogSettings;
     SetText(t.Name, "TL1");
     t.Enable = 0;
     for (auto* d : {&t.StartDate, &t.StopDate}) *d = bacnet::BacDate{2155, 255, 255, 255};
@@ -48,19 +48,19 @@ void FillFlowAlertOff() {
 
 class TrendLogImageTest : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
-        command::ResetCommandState();
-        command::g.CommandMode = command::Mode::kOffline;
-        command::g.ImageKind = command::Image::kHex;
+        ctx.CommandMode = command::Mode::kOffline;
+        ctx.ImageKind = command::Image::kHex;
         image_ = command::OpenScratchFile();
         ASSERT_NE(image_, nullptr);
-        command::g.ImageFile = image_;
-        snprintf(command::g.ImageFileName, sizeof command::g.ImageFileName, "%s", "tl.hex");
-        FillFlowAlertOff();
+        ctx.ImageFile = image_;
+        snprintf(ctx.ImageFileName, sizeof ctx.ImageFileName, "%s", "tl.hex");
+        FillFlowAlertOff(ctx);
     }
     void TearDown() override {
         if (image_ != nullptr) fclose(image_);
-        command::g.ImageFile = nullptr;
+        ctx.ImageFile = nullptr;
     }
 
     // The image's lines without their CR LF.
@@ -119,14 +119,14 @@ protected:
 };
 
 TEST_F(TrendLogImageTest, ObjectNameLineByteForByte) {
-    ASSERT_TRUE(WriteTrendLog(0));
+    ASSERT_TRUE(WriteTrendLog(ctx, 0));
     std::vector<std::string> lines = Lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "00120005000F0C05000000194D3E7400544C313F");
 }
 
 TEST_F(TrendLogImageTest, FlowAlertOffWritesEveryPropertyInOrder) {
-    ASSERT_TRUE(WriteTrendLog(0));
+    ASSERT_TRUE(WriteTrendLog(ctx, 0));
     const Tokens empty = {"C''"};
     const Written expected = {
         {77, {"C'TL1'"}},
@@ -161,7 +161,7 @@ TEST_F(TrendLogImageTest, FlowAlertOffWritesEveryPropertyInOrder) {
 }
 
 TEST_F(TrendLogImageTest, FlowAlertOnPutsEachSettingInItsProperty) {
-    TrendLogConfig& t = TrendLogSettings;
+    TrendLogConfig& t = ctx.TrendLogSettings;
     SetText(t.Description, "flow");
     t.Enable = 1;
     t.LoggingType = 2;
@@ -182,7 +182,7 @@ TEST_F(TrendLogImageTest, FlowAlertOnPutsEachSettingInItsProperty) {
     t.MultipleLimit.unsigned_value = 800;
     t.Hysteresis.unsigned_value = 25;
     t.WindowSize = 8;
-    ASSERT_TRUE(WriteTrendLog(3));
+    ASSERT_TRUE(WriteTrendLog(ctx, 3));
     const Written w = WrittenTo(3);
     ASSERT_EQ(w.size(), 27u);
     const Written expected = {
@@ -206,8 +206,8 @@ TEST_F(TrendLogImageTest, SequenceEndsByHysteresisBit) {
         SCOPED_TRACE(c.data_type);
         ASSERT_EQ(ftruncate(fileno(image_), 0), 0);
         rewind(image_);
-        TrendLogSettings.DataType = c.data_type;
-        ASSERT_TRUE(WriteTrendLog(7));
+        ctx.TrendLogSettings.DataType = c.data_type;
+        ASSERT_TRUE(WriteTrendLog(ctx, 7));
         Written w = WrittenTo(7);
         ASSERT_EQ(w.size(), c.lines);
         for (size_t i = 0; i < w.size(); ++i) EXPECT_EQ(w[i].first, TrendLogPropertyTable[i + 2]);
@@ -217,12 +217,12 @@ TEST_F(TrendLogImageTest, SequenceEndsByHysteresisBit) {
 
 TEST_F(TrendLogImageTest, LoggedPropertyWithAndWithoutArrayIndex) {
     TrendLogValueList list;
-    EXPECT_EQ(BuildTrendLogValue(132, &list), 2u);
+    EXPECT_EQ(BuildTrendLogValue(ctx.TrendLogSettings, 132, &list), 2u);
     EXPECT_EQ(list.value[1].next, nullptr);
 
-    TrendLogSettings.LoggedProperty = LoggedPropertyRef{2, 4194302, 85, 2};
-    EXPECT_EQ(BuildTrendLogValue(132, &list), 3u);
-    ASSERT_TRUE(WriteTrendLog(0));
+    ctx.TrendLogSettings.LoggedProperty = LoggedPropertyRef{2, 4194302, 85, 2};
+    EXPECT_EQ(BuildTrendLogValue(ctx.TrendLogSettings, 132, &list), 3u);
+    ASSERT_TRUE(WriteTrendLog(ctx, 0));
     EXPECT_EQ(ValuesOf(WrittenTo(0), 132), (Tokens{"[0]00BFFFFE", "[1]55", "[2]02"}));
 }
 
@@ -248,12 +248,12 @@ TEST_F(TrendLogImageTest, TypedValuesFollowDataType) {
         SCOPED_TRACE(c.token);
         ASSERT_EQ(ftruncate(fileno(image_), 0), 0);
         rewind(image_);
-        TrendLogSettings.DataType = kHysteresisPresent | c.data_type;
-        for (TypedValue* v : {&TrendLogSettings.SingleLimit, &TrendLogSettings.MultipleLimit,
-                              &TrendLogSettings.Hysteresis}) {
+        ctx.TrendLogSettings.DataType = kHysteresisPresent | c.data_type;
+        for (TypedValue* v : {&ctx.TrendLogSettings.SingleLimit, &ctx.TrendLogSettings.MultipleLimit,
+                              &ctx.TrendLogSettings.Hysteresis}) {
             v->unsigned_value = c.raw;
         }
-        ASSERT_TRUE(WriteTrendLog(0));
+        ASSERT_TRUE(WriteTrendLog(ctx, 0));
         Written w = WrittenTo(0);
         for (uint32_t property : {10011u, 10012u, 10015u}) EXPECT_EQ(ValuesOf(w, property), Tokens{c.token});
     }
@@ -262,48 +262,48 @@ TEST_F(TrendLogImageTest, TypedValuesFollowDataType) {
 TEST_F(TrendLogImageTest, OversizedRequestIsLeftOut) {
     TrendLogValueList list;
     std::string long_text(1000, 'x');
-    SetText(TrendLogSettings.Name, long_text.c_str());
-    SetText(TrendLogSettings.Description, long_text.c_str());
-    BuildTrendLogValue(77, &list);
+    SetText(ctx.TrendLogSettings.Name, long_text.c_str());
+    SetText(ctx.TrendLogSettings.Description, long_text.c_str());
+    BuildTrendLogValue(ctx.TrendLogSettings, 77, &list);
     TrendLogValueList second;
-    BuildTrendLogValue(28, &second);
+    BuildTrendLogValue(ctx.TrendLogSettings, 28, &second);
     list.value[0].next = &second.value[0];  // 2,000 octets of values
-    EXPECT_TRUE(WriteTrendLogImageLine(0, 77, &list.value[0]));
+    EXPECT_TRUE(WriteTrendLogImageLine(ctx, 0, 77, &list.value[0]));
     EXPECT_TRUE(Lines().empty());
 
     // Values that fit, in a request that would not fit one APDU.
-    SetText(TrendLogSettings.Name, std::string(1460, 'y').c_str());
-    BuildTrendLogValue(77, &list);
-    EXPECT_TRUE(WriteTrendLogImageLine(0, 77, &list.value[0]));
+    SetText(ctx.TrendLogSettings.Name, std::string(1460, 'y').c_str());
+    BuildTrendLogValue(ctx.TrendLogSettings, 77, &list);
+    EXPECT_TRUE(WriteTrendLogImageLine(ctx, 0, 77, &list.value[0]));
     EXPECT_TRUE(Lines().empty());
 
-    SetText(TrendLogSettings.Name, std::string(1400, 'z').c_str());
-    BuildTrendLogValue(77, &list);
-    EXPECT_TRUE(WriteTrendLogImageLine(0, 77, &list.value[0]));
+    SetText(ctx.TrendLogSettings.Name, std::string(1400, 'z').c_str());
+    BuildTrendLogValue(ctx.TrendLogSettings, 77, &list);
+    EXPECT_TRUE(WriteTrendLogImageLine(ctx, 0, 77, &list.value[0]));
     std::vector<std::string> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].size(), 4 + 2 * (4 + 5 + 2 + 1 + 4 + 1 + 1400 + 1));
-    EXPECT_FALSE(command::g.CommandError);
+    EXPECT_FALSE(ctx.CommandError);
 }
 
 TEST_F(TrendLogImageTest, ImageWriteErrorEndsTheTrendLog) {
     FILE* read_only = fopen("/dev/null", "r");
     ASSERT_NE(read_only, nullptr);
-    command::g.ImageFile = read_only;
-    EXPECT_FALSE(WriteTrendLog(0));
-    EXPECT_TRUE(command::g.CommandError);
-    EXPECT_STREQ(command::g.StatusMessage, "Unable to write file tl.hex.");
+    ctx.ImageFile = read_only;
+    EXPECT_FALSE(WriteTrendLog(ctx, 0));
+    EXPECT_TRUE(ctx.CommandError);
+    EXPECT_STREQ(ctx.StatusMessage, "Unable to write file tl.hex.");
     fclose(read_only);
-    command::g.ImageFile = image_;
+    ctx.ImageFile = image_;
 }
 
 TEST_F(TrendLogImageTest, TrendLogTableHoldsOnlyThisTrendLog) {
-    TrendLogTable.count = 50;
-    TrendLogTable.entry[0] = TrendLogEntry{20, 99};
-    ASSERT_TRUE(WriteTrendLog(4));
-    EXPECT_EQ(TrendLogTable.count, 1u);
-    EXPECT_EQ(TrendLogTable.entry[0].object_type, 20u);
-    EXPECT_EQ(TrendLogTable.entry[0].instance, 4u);
+    ctx.TrendLogTable.count = 50;
+    ctx.TrendLogTable.entry[0] = TrendLogEntry{20, 99};
+    ASSERT_TRUE(WriteTrendLog(ctx, 4));
+    EXPECT_EQ(ctx.TrendLogTable.count, 1u);
+    EXPECT_EQ(ctx.TrendLogTable.entry[0].object_type, 20u);
+    EXPECT_EQ(ctx.TrendLogTable.entry[0].instance, 4u);
 }
 
 }  // namespace

@@ -123,19 +123,21 @@ struct Progress {
     bool operator==(const Progress&) const = default;
 };
 std::vector<Progress> progress;
-void RecordProgress(uint32_t instance, uint32_t done, uint32_t total) { progress.push_back({instance, done, total}); }
+void RecordProgress(void*, uint32_t instance, uint32_t done, uint32_t total) {
+    progress.push_back({instance, done, total});
+}
 
 // The text file of the command, in memory.
 class TextFile {
 public:
-    TextFile() {
+    explicit TextFile(command::CommandState& ctx) : ctx_(ctx) {
         file_ = command::OpenScratchFile();
         Attach();
     }
     // Makes this the command's text file again (after a reset of the state).
-    void Attach() { command::g.ConfigTextFile = file_; }
+    void Attach() { ctx_.ConfigTextFile = file_; }
     ~TextFile() {
-        if (command::g.ConfigTextFile == file_) command::g.ConfigTextFile = nullptr;
+        if (ctx_.ConfigTextFile == file_) ctx_.ConfigTextFile = nullptr;
         if (file_ != nullptr) fclose(file_);
     }
     std::string Text() {
@@ -150,6 +152,7 @@ public:
     }
 
 private:
+    command::CommandState& ctx_;
     FILE* file_ = nullptr;
 };
 
@@ -167,11 +170,11 @@ protected:
         FakeDeviceFixture::SetUp();
         file_.Attach();
         progress.clear();
-        SetTrendLogProgress(RecordProgress);
-        command::g.CommandMode = command::Mode::kRead;
+        SetTrendLogProgress(ctx.trend_log_progress, RecordProgress);
+        ctx.CommandMode = command::Mode::kRead;
     }
     void TearDown() override {
-        SetTrendLogProgress(nullptr);
+        SetTrendLogProgress(ctx.trend_log_progress, nullptr);
         FakeDeviceFixture::TearDown();
     }
 
@@ -207,19 +210,19 @@ protected:
 
     // Runs the readout; its result, with the invariants every outcome keeps.
     int Read() {
-        int r = ReadTrendLogs() ? 0 : 1;
-        EXPECT_EQ(r != 0, command::g.CommandError != 0);
+        int r = ReadTrendLogs(ctx) ? 0 : 1;
+        EXPECT_EQ(r != 0, ctx.CommandError != 0);
         EXPECT_FALSE(AnyTransaction());
-        EXPECT_FALSE(command::g.AckMailbox.full);
+        EXPECT_FALSE(ctx.AckMailbox.full);
         return r;
     }
 
-    TextFile file_;
+    TextFile file_{ctx};
 };
 
 TEST_F(ReadoutTest, WholeListOf120TrendLogsGives100Sections) {
     AddLogs(120);
-    ASSERT_EQ(Read(), 0) << test::Status();
+    ASSERT_EQ(Read(), 0) << test::Status(ctx);
     const std::string text = file_.Text();
     EXPECT_EQ(Count(text, "Trend Log: "), 100u);
     EXPECT_EQ(text.find("Trend Log: 100\r\n  Name            : TL0\r\n"), 0u);
@@ -240,10 +243,10 @@ TEST_F(ReadoutTest, RefusedWholeListIsReadElementByElementWithTheSameResult) {
 
     for (Answer refusal : {Answer::kReject, Answer::kAbort, Answer::kError}) {
         SCOPED_TRACE(static_cast<int>(refusal));
-        TextFile file;
+        TextFile file(ctx);
         device_.requests.clear();
         device_.whole_list = refusal;
-        ASSERT_EQ(Read(), 0) << test::Status();
+        ASSERT_EQ(Read(), 0) << test::Status(ctx);
         EXPECT_EQ(file.Text(), expected);
         // The whole list, the count, then every element in order.
         ASSERT_EQ(RequestsOf(bacnet::kServiceReadProperty), 2 + objects);
@@ -265,7 +268,7 @@ TEST_F(ReadoutTest, RefusedReadPropertyMultipleSwitchesToSingleReadsForGood) {
     // An acknowledgement with nothing in it ends the request as a refusal does.
     for (Answer refusal : {Answer::kError, Answer::kReject, Answer::kAbort, Answer::kEmptyAck}) {
         SCOPED_TRACE(static_cast<int>(refusal));
-        TextFile file;
+        TextFile file(ctx);
         device_ = test::FakeTrendLogDevice{};
         AddLog(7, with_hysteresis);
         AddLog(8, without_hysteresis);
@@ -273,7 +276,7 @@ TEST_F(ReadoutTest, RefusedReadPropertyMultipleSwitchesToSingleReadsForGood) {
         device_.logs[7].erase(10000);  // not needed: only asked for
         device_.rpm = refusal;
 
-        ASSERT_EQ(Read(), 0) << test::Status();
+        ASSERT_EQ(Read(), 0) << test::Status(ctx);
         EXPECT_EQ(RequestsOf(bacnet::kServiceReadPropertyMultiple), 1u);
         EXPECT_EQ(PropertiesRead(), expected);
 
@@ -292,14 +295,14 @@ TEST_F(ReadoutTest, MissingPropertyEndsTheReadoutAfterTheLogsBefore) {
     for (const Case c : {Case{Answer::kNormal, 77}, Case{Answer::kNormal, 10008}, Case{Answer::kError, 142},
                          Case{Answer::kError, 10015}}) {
         SCOPED_TRACE(c.missing);
-        TextFile file;
+        TextFile file(ctx);
         device_ = test::FakeTrendLogDevice{};
         AddLog(0, QuietLog("TL0"));
         AddLog(1, AlertLog());
         device_.rpm = c.rpm;
         device_.logs[1].erase(c.missing);
         EXPECT_NE(Read(), 0);
-        EXPECT_EQ(test::Status(), "Error: Not all required Trend Log properties received");
+        EXPECT_EQ(test::Status(ctx), "Error: Not all required Trend Log properties received");
         const std::string text = file.Text();
         EXPECT_EQ(Count(text, "Trend Log: "), 1u);
         EXPECT_EQ(text.find("Trend Log: 0\r\n"), 0u);
@@ -310,7 +313,7 @@ TEST_F(ReadoutTest, AccessErrorInTheMultipleReplyCountsAsMissing) {
     AddLog(4, AlertLog());
     device_.property[10003] = Answer::kError;
     EXPECT_NE(Read(), 0);
-    EXPECT_EQ(test::Status(), "Error: Not all required Trend Log properties received");
+    EXPECT_EQ(test::Status(ctx), "Error: Not all required Trend Log properties received");
     EXPECT_EQ(RequestsOf(bacnet::kServiceReadProperty), 1u);  // no fallback for one property
 }
 
@@ -334,7 +337,7 @@ TEST_F(ReadoutTest, SilentDeviceEndsWithTsmTimeout) {
         device_.whole_list = c.whole_list;
         device_.answers_left = c.answers;
         EXPECT_NE(Read(), 0);
-        EXPECT_EQ(test::Status(), "Error: TSM Timeout!");
+        EXPECT_EQ(test::Status(ctx), "Error: TSM Timeout!");
         // The request and its three retries.
         ASSERT_EQ(device_.requests.size(), static_cast<size_t>(c.answers) + 4);
         for (size_t i = static_cast<size_t>(c.answers); i < device_.requests.size(); ++i) {
@@ -350,7 +353,7 @@ TEST_F(ReadoutTest, SilentTrendLogPropertyEndsWithTsmTimeout) {
     device_.rpm = Answer::kReject;
     device_.property[193] = Answer::kSilent;
     EXPECT_NE(Read(), 0);
-    EXPECT_EQ(test::Status(), "Error: TSM Timeout!");
+    EXPECT_EQ(test::Status(ctx), "Error: TSM Timeout!");
     EXPECT_EQ(PropertiesRead().back(), 193u);
 }
 
@@ -365,13 +368,13 @@ TEST_F(ReadoutTest, RefusedElementReadIsReported) {
         {Answer::kAbort, "Error: Received ABORT response 5:54"},
     };
     for (const Case& c : cases) {
-        TextFile file;
+        TextFile file(ctx);
         device_ = test::FakeTrendLogDevice{};
         AddLogs(2);
         device_.whole_list = Answer::kReject;
         device_.elements = c.answer;
         EXPECT_NE(Read(), 0);
-        EXPECT_EQ(test::Status(), c.text);
+        EXPECT_EQ(test::Status(ctx), c.text);
         EXPECT_EQ(device_.requests.size(), 2u);
         EXPECT_EQ(file.Text(), "");
     }
@@ -380,7 +383,7 @@ TEST_F(ReadoutTest, RefusedElementReadIsReported) {
 TEST_F(ReadoutTest, NoTrendLogsFound) {
     device_.object_list = {{8, device_.instance}, {0, 1}, {3, 2}};
     EXPECT_NE(Read(), 0);
-    EXPECT_EQ(test::Status(), "Error: No Trend Logs found");
+    EXPECT_EQ(test::Status(ctx), "Error: No Trend Logs found");
     EXPECT_EQ(RequestsOf(bacnet::kServiceReadPropertyMultiple), 0u);
 }
 
@@ -411,9 +414,9 @@ TEST_F(ReadoutTest, RequestsThatCannotBeSent) {
             for (uint32_t i = 0; i < 300; ++i) device_.object_list.push_back({0, 1000 + i});
         }
         device_.whole_list = c.whole_list;
-        command::g.TargetDevice.max_apdu = c.max_apdu;
+        ctx.TargetDevice.max_apdu = c.max_apdu;
         EXPECT_NE(Read(), 0);
-        EXPECT_EQ(test::Status(), c.text);
+        EXPECT_EQ(test::Status(ctx), c.text);
         EXPECT_EQ(device_.requests.size(), c.sent);
     }
 }
@@ -426,7 +429,7 @@ TEST_F(ReadoutTest, StaleDatagramsAreDrainedAndTheFirstRequestGoesOutAtOnce) {
         test::Queue({0x50, static_cast<uint8_t>(id), bacnet::kServiceReadProperty, 0x91, 0x02, 0x91, 0x20});
     }
     const uint64_t start = bacnet::FakeSockets().now_ms;
-    ASSERT_EQ(Read(), 0) << test::Status();
+    ASSERT_EQ(Read(), 0) << test::Status(ctx);
     EXPECT_EQ(RequestsOf(bacnet::kServiceReadProperty), 1u);
     EXPECT_EQ(Count(file_.Text(), "Trend Log: "), 2u);
     // One empty 100 ms wait ends the drain; no other wait comes before a
@@ -436,7 +439,7 @@ TEST_F(ReadoutTest, StaleDatagramsAreDrainedAndTheFirstRequestGoesOutAtOnce) {
 
 TEST_F(ReadoutTest, ProgressGoesToStandardErrorWithoutAHook) {
     AddLog(5, QuietLog("TL5"));
-    SetTrendLogProgress(nullptr);
+    SetTrendLogProgress(ctx.trend_log_progress, nullptr);
     testing::internal::CaptureStderr();
     ASSERT_EQ(Read(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Reading Trend Log setup 05\n");
@@ -446,9 +449,10 @@ TEST_F(ReadoutTest, ProgressGoesToStandardErrorWithoutAHook) {
 
 class StoreTest : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
-        TrendLogSettings = TrendLogConfig{};
-        ReceivedProperties = 0;
+        ctx.TrendLogSettings = TrendLogConfig{};
+        ctx.ReceivedProperties = 0;
     }
 
     // Decodes `values` as a ReadProperty reply for `property` would carry
@@ -457,7 +461,7 @@ protected:
         bacnet::PropertyReference ref;
         ref.property = property;
         ASSERT_GE(bacnet::DecodePropertyValues(values.data(), values.size(), property, -1, &ref.value), 0);
-        StoreTrendLogProperty(&ref);
+        StoreTrendLogProperty(ctx, &ref);
         EXPECT_EQ(ref.value, nullptr);
     }
 };
@@ -465,29 +469,29 @@ protected:
 TEST_F(StoreTest, EveryPropertyOfTheSequenceSetsItsBit) {
     const TrendLogConfig original = AlertLog();
     for (const auto& [property, values] : test::PropertiesOf(original, 9)) StoreEncoded(property, values);
-    EXPECT_TRUE(TrendLogComplete());
-    EXPECT_EQ(ReceivedProperties, kRequiredTrendLogProperties);
-    EXPECT_EQ(TrendLogSettings.Instance, 9u);
+    EXPECT_TRUE(TrendLogComplete(ctx));
+    EXPECT_EQ(ctx.ReceivedProperties, kRequiredTrendLogProperties);
+    EXPECT_EQ(ctx.TrendLogSettings.Instance, 9u);
     // Back on the wire the very same values.
     for (size_t i = kFirstWritePropertyIndex; i <= 28; ++i) {
         const uint32_t p = TrendLogPropertyTable[i];
-        EXPECT_EQ(test::PropertiesOf(TrendLogSettings, 9)[p], test::PropertiesOf(original, 9)[p]) << p;
+        EXPECT_EQ(test::PropertiesOf(ctx.TrendLogSettings, 9)[p], test::PropertiesOf(original, 9)[p]) << p;
     }
 }
 
 TEST_F(StoreTest, DataTypeWithoutHysteresisBitMarksHysteresisReceived) {
-    TrendLogSettings.Hysteresis.unsigned_value = 77;
+    ctx.TrendLogSettings.Hysteresis.unsigned_value = 77;
     Bytes v;
     test::PutAppUnsigned(v, 0x43);
     StoreEncoded(10010, v);
-    EXPECT_EQ(ReceivedProperties, (1u << 26) | kGotHysteresis);
-    EXPECT_EQ(TrendLogSettings.Hysteresis.unsigned_value, 0u);
+    EXPECT_EQ(ctx.ReceivedProperties, (1u << 26) | kGotHysteresis);
+    EXPECT_EQ(ctx.TrendLogSettings.Hysteresis.unsigned_value, 0u);
 
-    ReceivedProperties = 0;
+    ctx.ReceivedProperties = 0;
     Bytes with_bit;
     test::PutAppUnsigned(with_bit, 0xC3);
     StoreEncoded(10010, with_bit);
-    EXPECT_EQ(ReceivedProperties, 1u << 26);
+    EXPECT_EQ(ctx.ReceivedProperties, 1u << 26);
 }
 
 TEST_F(StoreTest, TypedValuesByTheirTag) {
@@ -510,12 +514,12 @@ TEST_F(StoreTest, TypedValuesByTheirTag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
-        ReceivedProperties = 0;
-        TrendLogSettings.SingleLimit.unsigned_value = 0xAAAAAAAA;
+        ctx.ReceivedProperties = 0;
+        ctx.TrendLogSettings.SingleLimit.unsigned_value = 0xAAAAAAAA;
         StoreEncoded(10011, c.values);
-        EXPECT_EQ(ReceivedProperties != 0, c.received);
-        EXPECT_EQ(TrendLogSettings.SingleLimit.unsigned_value, c.word);
-        EXPECT_EQ((TrendLogSettings.NullValues & kNullSingleLimit) != 0, c.values[0] == 0x00);
+        EXPECT_EQ(ctx.ReceivedProperties != 0, c.received);
+        EXPECT_EQ(ctx.TrendLogSettings.SingleLimit.unsigned_value, c.word);
+        EXPECT_EQ((ctx.TrendLogSettings.NullValues & kNullSingleLimit) != 0, c.values[0] == 0x00);
     }
 }
 
@@ -526,12 +530,12 @@ TEST_F(StoreTest, LoggedPropertyWithIndexAndDevice) {
     test::Put(v, bacnet::EncodeContextUnsigned, 2, 4);
     test::PutOid(v, 3, 8, 1201);
     StoreEncoded(132, v);
-    const LoggedPropertyRef& ref = TrendLogSettings.LoggedProperty;
+    const LoggedPropertyRef& ref = ctx.TrendLogSettings.LoggedProperty;
     EXPECT_EQ(ref.object_type, 2u);
     EXPECT_EQ(ref.object_instance, 17u);
     EXPECT_EQ(ref.property, 85u);
     EXPECT_EQ(ref.array_index, 4u);
-    EXPECT_EQ(ReceivedProperties, kGotLoggedProperty);
+    EXPECT_EQ(ctx.ReceivedProperties, kGotLoggedProperty);
 
     Bytes no_index;
     test::PutOid(no_index, 0, 0, 3);
@@ -545,30 +549,30 @@ TEST_F(StoreTest, NothingForAccessErrorsAndUnknownProperties) {
     bacnet::PropertyReference error;
     error.property = 77;
     error.has_error = true;
-    StoreTrendLogProperty(&error);
+    StoreTrendLogProperty(ctx, &error);
     for (uint32_t property : {10000u, 141u, 10016u}) {
         Bytes v;
         test::PutAppUnsigned(v, 1);
         StoreEncoded(property, v);
     }
-    EXPECT_EQ(ReceivedProperties, 0u);
+    EXPECT_EQ(ctx.ReceivedProperties, 0u);
 }
 
 // ---- The printed section ----
 
 class PrintTest : public ::testing::Test {
 protected:
+    app::Command ctx;
     void SetUp() override {
-        command::ResetCommandState();
         progress.clear();
-        SetTrendLogProgress(RecordProgress);
+        SetTrendLogProgress(ctx.trend_log_progress, RecordProgress);
     }
-    void TearDown() override { SetTrendLogProgress(nullptr); }
+    void TearDown() override { SetTrendLogProgress(ctx.trend_log_progress, nullptr); }
 
     std::string Printed(const TrendLogConfig& t, uint32_t instance) {
-        TextFile file;
-        TrendLogSettings = t;
-        PrintTrendLog(instance);
+        TextFile file(ctx);
+        ctx.TrendLogSettings = t;
+        PrintTrendLog(ctx, instance);
         return file.Text();
     }
 
@@ -727,10 +731,10 @@ TEST_F(PrintTest, PrintedSectionReadsBackToTheSameValues) {
         SCOPED_TRACE(k);
         const TrendLogConfig& original = configs[k];
         const std::string text = Printed(original, static_cast<uint32_t>(k));
-        test::ConfigText file(text);
-        ReadTrendLogSection(static_cast<uint32_t>(k));
-        ASSERT_FALSE(test::Failed()) << test::Status() << "\n" << text;
-        const TrendLogConfig read_back = TrendLogSettings;
+        test::ConfigText file(ctx, text);
+        ReadTrendLogSection(ctx, static_cast<uint32_t>(k));
+        ASSERT_FALSE(test::Failed(ctx)) << test::Status(ctx) << "\n" << text;
+        const TrendLogConfig read_back = ctx.TrendLogSettings;
         for (size_t i = kFirstWritePropertyIndex; i <= LastTrendLogPropertyIndex(original.DataType); ++i) {
             const uint32_t p = TrendLogPropertyTable[i];
             if (p == 142 || p == 143) continue;

@@ -81,63 +81,65 @@ std::string Render(const Lines& lines) {
 }
 
 // Reads `lines` as trend log `index`; true when it read without error.
-bool ReadAs(const Lines& lines, uint32_t index = 0) {
-    test::ConfigText file(Render(lines));
-    ReadTrendLogSection(index);
-    return !test::Failed();
+bool ReadAs(app::Command& ctx, const Lines& lines, uint32_t index = 0) {
+    test::ConfigText file(ctx, Render(lines));
+    ReadTrendLogSection(ctx, index);
+    return !test::Failed(ctx);
 }
 
-const TrendLogConfig& T() { return TrendLogSettings; }
+const TrendLogConfig& T(app::Command& ctx) { return ctx.TrendLogSettings; }
 
 TEST(TrendLogSection, ReadsAFullAlertSection) {
-    memset(static_cast<void*>(&TrendLogSettings), 0xAB, sizeof TrendLogSettings);
+    app::Command ctx;
+    memset(static_cast<void*>(&ctx.TrendLogSettings), 0xAB, sizeof ctx.TrendLogSettings);
     Lines lines = AlertSection(5);
     Set(lines, "Start Time", "05/03/2015 14:00:00");
-    ASSERT_TRUE(ReadAs(lines, 5)) << test::Status();
-    EXPECT_EQ(T().Instance, 5u);
-    EXPECT_STREQ(T().Name, "Inlet flow");
-    EXPECT_STREQ(T().Description, "Main inlet, north");
-    EXPECT_EQ(T().Enable, 1);
+    ASSERT_TRUE(ReadAs(ctx, lines, 5)) << test::Status(ctx);
+    EXPECT_EQ(T(ctx).Instance, 5u);
+    EXPECT_STREQ(T(ctx).Name, "Inlet flow");
+    EXPECT_STREQ(T(ctx).Description, "Main inlet, north");
+    EXPECT_EQ(T(ctx).Enable, 1);
     // Start and stop times in the file are ignored: both fully unspecified.
-    for (const bacnet::BacDate* d : {&T().StartDate, &T().StopDate}) {
+    for (const bacnet::BacDate* d : {&T(ctx).StartDate, &T(ctx).StopDate}) {
         EXPECT_EQ(d->year, 2155);
         EXPECT_EQ(d->month, 255);
         EXPECT_EQ(d->day, 255);
         EXPECT_EQ(d->weekday, 255);
     }
-    for (const bacnet::BacTime* t : {&T().StartTime, &T().StopTime}) {
+    for (const bacnet::BacTime* t : {&T(ctx).StartTime, &T(ctx).StopTime}) {
         EXPECT_EQ(t->hour, 255);
         EXPECT_EQ(t->minute, 255);
         EXPECT_EQ(t->second, 255);
         EXPECT_EQ(t->hundredths, 255);
     }
-    EXPECT_EQ(T().LoggingType, 0u);
-    EXPECT_EQ(T().LoggedProperty.object_type, 0);
-    EXPECT_EQ(T().LoggedProperty.object_instance, 3u);
-    EXPECT_EQ(T().LoggedProperty.property, 85u);
-    EXPECT_EQ(T().LoggedProperty.array_index, 0xFFFFFFFFu);
-    EXPECT_EQ(T().LogInterval, 900u);
-    EXPECT_EQ(T().AlignIntervals, 1);
-    EXPECT_EQ(T().IntervalOffset, 30u);
-    EXPECT_EQ(T().StopWhenFull, 0);
-    EXPECT_EQ(T().ReadingType, 0u);
-    EXPECT_EQ(T().FlowAlert, 1);
-    EXPECT_STREQ(T().MailServer, "smtp.example.com");
-    EXPECT_EQ(T().ServerType, 1u);
-    EXPECT_STREQ(T().UserName, "alerts");
-    EXPECT_STREQ(T().Password, "s3cret");
-    EXPECT_STREQ(T().From, "plant@example.com");
-    EXPECT_STREQ(T().To, "ops@example.com");
-    EXPECT_STREQ(T().Subject, "Flow alert");
-    EXPECT_STREQ(T().MessageText, "Inlet flow out of range");
-    EXPECT_EQ(T().DataType, 4u + 128u);
-    EXPECT_FLOAT_EQ(T().Hysteresis.real, 0.5f);
-    EXPECT_FLOAT_EQ(T().SingleLimit.real, 2.5f);
-    EXPECT_FLOAT_EQ(T().MultipleLimit.real, 10.0f);
-    EXPECT_EQ(T().WindowSize, 4u);
+    EXPECT_EQ(T(ctx).LoggingType, 0u);
+    EXPECT_EQ(T(ctx).LoggedProperty.object_type, 0);
+    EXPECT_EQ(T(ctx).LoggedProperty.object_instance, 3u);
+    EXPECT_EQ(T(ctx).LoggedProperty.property, 85u);
+    EXPECT_EQ(T(ctx).LoggedProperty.array_index, 0xFFFFFFFFu);
+    EXPECT_EQ(T(ctx).LogInterval, 900u);
+    EXPECT_EQ(T(ctx).AlignIntervals, 1);
+    EXPECT_EQ(T(ctx).IntervalOffset, 30u);
+    EXPECT_EQ(T(ctx).StopWhenFull, 0);
+    EXPECT_EQ(T(ctx).ReadingType, 0u);
+    EXPECT_EQ(T(ctx).FlowAlert, 1);
+    EXPECT_STREQ(T(ctx).MailServer, "smtp.example.com");
+    EXPECT_EQ(T(ctx).ServerType, 1u);
+    EXPECT_STREQ(T(ctx).UserName, "alerts");
+    EXPECT_STREQ(T(ctx).Password, "s3cret");
+    EXPECT_STREQ(T(ctx).From, "plant@example.com");
+    EXPECT_STREQ(T(ctx).To, "ops@example.com");
+    EXPECT_STREQ(T(ctx).Subject, "Flow alert");
+    EXPECT_STREQ(T(ctx).MessageText, "Inlet flow out of range");
+    EXPECT_EQ(T(ctx).DataType, 4u + 128u);
+    EXPECT_FLOAT_EQ(T(ctx).Hysteresis.real, 0.5f);
+    EXPECT_FLOAT_EQ(T(ctx).SingleLimit.real, 2.5f);
+    EXPECT_FLOAT_EQ(T(ctx).MultipleLimit.real, 10.0f);
+    EXPECT_EQ(T(ctx).WindowSize, 4u);
 }
 
 TEST(TrendLogSection, KeywordsIgnoreCaseAndPickTheirCodes) {
+    app::Command ctx;
     Lines lines = AlertSection();
     Set(lines, "Enable", "no");
     Set(lines, "Logging Type", "TRIGGERED");
@@ -147,48 +149,50 @@ TEST(TrendLogSection, KeywordsIgnoreCaseAndPickTheirCodes) {
     Set(lines, "Server Type", "custom");
     Set(lines, "Data Type", "eNuM");
     Set(lines, "Limit Type", "LO");
-    ASSERT_TRUE(ReadAs(lines)) << test::Status();
-    EXPECT_EQ(T().Enable, 0);
-    EXPECT_EQ(T().LoggingType, 2u);
-    EXPECT_EQ(T().AlignIntervals, 0);
-    EXPECT_EQ(T().StopWhenFull, 1);
-    EXPECT_EQ(T().ReadingType, 1u);
-    EXPECT_EQ(T().ServerType, 3u);
-    EXPECT_EQ(T().DataType, 0xC3u);  // enumerated, low, hysteresis present
+    ASSERT_TRUE(ReadAs(ctx, lines)) << test::Status(ctx);
+    EXPECT_EQ(T(ctx).Enable, 0);
+    EXPECT_EQ(T(ctx).LoggingType, 2u);
+    EXPECT_EQ(T(ctx).AlignIntervals, 0);
+    EXPECT_EQ(T(ctx).StopWhenFull, 1);
+    EXPECT_EQ(T(ctx).ReadingType, 1u);
+    EXPECT_EQ(T(ctx).ServerType, 3u);
+    EXPECT_EQ(T(ctx).DataType, 0xC3u);  // enumerated, low, hysteresis present
 
     const std::pair<const char*, uint32_t> server_types[] = {{"Plain", 0}, {"GMAIL", 1}, {"msn", 2}};
     for (const auto& [text, code] : server_types) {
         Set(lines, "Server Type", text);
-        ASSERT_TRUE(ReadAs(lines)) << text << ": " << test::Status();
-        EXPECT_EQ(T().ServerType, code) << text;
+        ASSERT_TRUE(ReadAs(ctx, lines)) << text << ": " << test::Status(ctx);
+        EXPECT_EQ(T(ctx).ServerType, code) << text;
     }
 }
 
 TEST(TrendLogSection, HeaderValueThatIsNoNumberCountsAsZero) {
+    app::Command ctx;
     Lines lines = QuietSection();
     Set(lines, "Trend Log", "first");
-    EXPECT_TRUE(ReadAs(lines, 0)) << test::Status();
-    EXPECT_FALSE(ReadAs(lines, 1));
-    EXPECT_EQ(test::Status(), "Line 1: Error - Wrong sequence number");
+    EXPECT_TRUE(ReadAs(ctx, lines, 0)) << test::Status(ctx);
+    EXPECT_FALSE(ReadAs(ctx, lines, 1));
+    EXPECT_EQ(test::Status(ctx), "Line 1: Error - Wrong sequence number");
 }
 
 TEST(TrendLogSection, LongTextsAreCutWithoutMessage) {
+    app::Command ctx;
     Lines lines = AlertSection();
     const std::string long_text(100, 'x');
     for (const char* key : {"Name", "Description", "Mail Server", "User Name", "Password", "From", "To", "Subject",
                             "Message Text"}) {
         Set(lines, key, long_text);
     }
-    ASSERT_TRUE(ReadAs(lines)) << test::Status();
-    EXPECT_EQ(strlen(T().Name), 32u);
-    EXPECT_EQ(strlen(T().Description), 32u);
-    EXPECT_EQ(strlen(T().MailServer), 50u);
-    EXPECT_EQ(strlen(T().UserName), 64u);
-    EXPECT_EQ(strlen(T().Password), 16u);
-    EXPECT_EQ(strlen(T().From), 64u);
-    EXPECT_EQ(strlen(T().To), 64u);
-    EXPECT_EQ(strlen(T().Subject), 64u);
-    EXPECT_EQ(strlen(T().MessageText), 64u);
+    ASSERT_TRUE(ReadAs(ctx, lines)) << test::Status(ctx);
+    EXPECT_EQ(strlen(T(ctx).Name), 32u);
+    EXPECT_EQ(strlen(T(ctx).Description), 32u);
+    EXPECT_EQ(strlen(T(ctx).MailServer), 50u);
+    EXPECT_EQ(strlen(T(ctx).UserName), 64u);
+    EXPECT_EQ(strlen(T(ctx).Password), 16u);
+    EXPECT_EQ(strlen(T(ctx).From), 64u);
+    EXPECT_EQ(strlen(T(ctx).To), 64u);
+    EXPECT_EQ(strlen(T(ctx).Subject), 64u);
+    EXPECT_EQ(strlen(T(ctx).MessageText), 64u);
 }
 
 struct LoggedPropertyCase {
@@ -200,6 +204,7 @@ struct LoggedPropertyCase {
 };
 
 TEST(TrendLogSection, LoggedPropertyForms) {
+    app::Command ctx;
     const LoggedPropertyCase cases[] = {
         {"analog input:3:present-value", 0, 3, 85, 0xFFFFFFFF},
         {"analog-input:3:85:2", 0, 3, 85, 2},
@@ -214,15 +219,16 @@ TEST(TrendLogSection, LoggedPropertyForms) {
     for (const auto& c : cases) {
         Lines lines = QuietSection();
         Set(lines, "Logged Property", c.text);
-        ASSERT_TRUE(ReadAs(lines)) << c.text << ": " << test::Status();
-        EXPECT_EQ(T().LoggedProperty.object_type, c.object_type) << c.text;
-        EXPECT_EQ(T().LoggedProperty.object_instance, c.instance) << c.text;
-        EXPECT_EQ(T().LoggedProperty.property, c.property) << c.text;
-        EXPECT_EQ(T().LoggedProperty.array_index, c.array_index) << c.text;
+        ASSERT_TRUE(ReadAs(ctx, lines)) << c.text << ": " << test::Status(ctx);
+        EXPECT_EQ(T(ctx).LoggedProperty.object_type, c.object_type) << c.text;
+        EXPECT_EQ(T(ctx).LoggedProperty.object_instance, c.instance) << c.text;
+        EXPECT_EQ(T(ctx).LoggedProperty.property, c.property) << c.text;
+        EXPECT_EQ(T(ctx).LoggedProperty.array_index, c.array_index) << c.text;
     }
 }
 
 TEST(TrendLogSection, LogIntervalIsRaisedForPolledAndZeroForTriggered) {
+    app::Command ctx;
     const struct {
         const char* logging;
         const char* interval;
@@ -237,12 +243,13 @@ TEST(TrendLogSection, LogIntervalIsRaisedForPolledAndZeroForTriggered) {
         Lines lines = QuietSection();
         Set(lines, "Logging Type", c.logging);
         Set(lines, "Log Interval", c.interval);
-        ASSERT_TRUE(ReadAs(lines)) << c.interval << ": " << test::Status();
-        EXPECT_EQ(T().LogInterval, c.stored) << c.logging << " " << c.interval;
+        ASSERT_TRUE(ReadAs(ctx, lines)) << c.interval << ": " << test::Status(ctx);
+        EXPECT_EQ(T(ctx).LogInterval, c.stored) << c.logging << " " << c.interval;
     }
 }
 
 TEST(TrendLogSection, FlowAlertOffSetsTheAlertDefaultsAndEndsTheSection) {
+    app::Command ctx;
     // Section 0 fills every alert field; section 1 must clear them all.
     Lines file = AlertSection(0);
     Set(file, "Data Type", "Signed");
@@ -254,42 +261,43 @@ TEST(TrendLogSection, FlowAlertOffSetsTheAlertDefaultsAndEndsTheSection) {
     Set(quiet, "Reading Type", "Direct");
     file.insert(file.end(), quiet.begin(), quiet.end());
 
-    test::ConfigText text(Render(file));
-    ReadTrendLogSection(0);
-    ASSERT_FALSE(test::Failed()) << test::Status();
-    EXPECT_EQ(T().DataType, 1u + 64u + 128u);
-    EXPECT_EQ(T().SingleLimit.signed_value, -20);
+    test::ConfigText text(ctx, Render(file));
+    ReadTrendLogSection(ctx, 0);
+    ASSERT_FALSE(test::Failed(ctx)) << test::Status(ctx);
+    EXPECT_EQ(T(ctx).DataType, 1u + 64u + 128u);
+    EXPECT_EQ(T(ctx).SingleLimit.signed_value, -20);
 
-    ReadTrendLogSection(1);
-    ASSERT_FALSE(test::Failed()) << test::Status();
-    EXPECT_EQ(T().Instance, 1u);
-    EXPECT_EQ(T().ReadingType, 1u);
-    EXPECT_EQ(T().FlowAlert, 0);
-    EXPECT_EQ(T().DataType, 128u);
-    EXPECT_EQ(T().ServerType, 0u);
-    EXPECT_EQ(T().WindowSize, 0u);
-    EXPECT_EQ(T().Hysteresis.unsigned_value, 0u);
-    EXPECT_EQ(T().SingleLimit.unsigned_value, 0u);
-    EXPECT_EQ(T().MultipleLimit.unsigned_value, 0u);
-    for (const char* s : {T().MailServer, T().UserName, T().Password, T().From, T().To, T().Subject,
-                          T().MessageText}) {
+    ReadTrendLogSection(ctx, 1);
+    ASSERT_FALSE(test::Failed(ctx)) << test::Status(ctx);
+    EXPECT_EQ(T(ctx).Instance, 1u);
+    EXPECT_EQ(T(ctx).ReadingType, 1u);
+    EXPECT_EQ(T(ctx).FlowAlert, 0);
+    EXPECT_EQ(T(ctx).DataType, 128u);
+    EXPECT_EQ(T(ctx).ServerType, 0u);
+    EXPECT_EQ(T(ctx).WindowSize, 0u);
+    EXPECT_EQ(T(ctx).Hysteresis.unsigned_value, 0u);
+    EXPECT_EQ(T(ctx).SingleLimit.unsigned_value, 0u);
+    EXPECT_EQ(T(ctx).MultipleLimit.unsigned_value, 0u);
+    for (const char* s : {T(ctx).MailServer, T(ctx).UserName, T(ctx).Password, T(ctx).From, T(ctx).To, T(ctx).Subject,
+                          T(ctx).MessageText}) {
         EXPECT_STREQ(s, "");
     }
 
     // The file ends after the last section: a further one is missing.
-    ReadTrendLogSection(2);
-    EXPECT_EQ(test::Status(), "Line 43: Error - Unexpected end of file");
+    ReadTrendLogSection(ctx, 2);
+    EXPECT_EQ(test::Status(ctx), "Line 43: Error - Unexpected end of file");
 }
 
 TEST(TrendLogSection, AlertKeysAfterFlowAlertOffAreNotTheNextHeader) {
+    app::Command ctx;
     Lines file = QuietSection(0);
     Lines alert = AlertSection(1);
     file.insert(file.end(), alert.begin() + 14, alert.end());  // Mail Server and on
-    test::ConfigText text(Render(file));
-    ReadTrendLogSection(0);
-    ASSERT_FALSE(test::Failed()) << test::Status();
-    ReadTrendLogSection(1);
-    EXPECT_EQ(test::Status(), "Line 15: Error - Expecting Trend Log");
+    test::ConfigText text(ctx, Render(file));
+    ReadTrendLogSection(ctx, 0);
+    ASSERT_FALSE(test::Failed(ctx)) << test::Status(ctx);
+    ReadTrendLogSection(ctx, 1);
+    EXPECT_EQ(test::Status(ctx), "Line 15: Error - Expecting Trend Log");
 }
 
 struct TypedCase {
@@ -311,6 +319,7 @@ uint32_t Bits(float f) {
 }
 
 TEST(TrendLogSection, AlertValuesFollowTheDataType) {
+    app::Command ctx;
     const TypedCase cases[] = {
         // Boolean: the hysteresis is read but not kept.
         {"Boolean", "hi", "whatever", "TRUE", "0", 128, 0, 1, 0},
@@ -332,20 +341,21 @@ TEST(TrendLogSection, AlertValuesFollowTheDataType) {
         Set(lines, "Hysteresis", c.hysteresis);
         Set(lines, "Single Limit", c.single);
         Set(lines, "Multiple Limit", c.multiple);
-        memset(&TrendLogSettings.Hysteresis, 0xAB, sizeof(TypedValue));
-        ASSERT_TRUE(ReadAs(lines)) << c.data_type << ": " << test::Status();
-        EXPECT_EQ(T().DataType, c.data_type_word) << c.data_type;
-        EXPECT_EQ(T().Hysteresis.unsigned_value, c.hysteresis_bits) << c.data_type;
-        EXPECT_EQ(T().SingleLimit.unsigned_value, c.single_bits) << c.data_type;
-        EXPECT_EQ(T().MultipleLimit.unsigned_value, c.multiple_bits) << c.data_type;
+        memset(&ctx.TrendLogSettings.Hysteresis, 0xAB, sizeof(TypedValue));
+        ASSERT_TRUE(ReadAs(ctx, lines)) << c.data_type << ": " << test::Status(ctx);
+        EXPECT_EQ(T(ctx).DataType, c.data_type_word) << c.data_type;
+        EXPECT_EQ(T(ctx).Hysteresis.unsigned_value, c.hysteresis_bits) << c.data_type;
+        EXPECT_EQ(T(ctx).SingleLimit.unsigned_value, c.single_bits) << c.data_type;
+        EXPECT_EQ(T(ctx).MultipleLimit.unsigned_value, c.multiple_bits) << c.data_type;
     }
 }
 
 TEST(TrendLogSection, WindowSizeRange) {
+    app::Command ctx;
     for (const char* ok : {"1", "8"}) {
         Lines lines = AlertSection();
         Set(lines, "Window Size", ok);
-        EXPECT_TRUE(ReadAs(lines)) << ok << ": " << test::Status();
+        EXPECT_TRUE(ReadAs(ctx, lines)) << ok << ": " << test::Status(ctx);
     }
 }
 
@@ -356,6 +366,7 @@ struct BadCase {
 };
 
 TEST(TrendLogSection, EveryErrorNamesItsLine) {
+    app::Command ctx;
     const BadCase cases[] = {
         {{{"Trend Log", "1"}}, "Trend Log", "Wrong sequence number"},
         {{{"Trend Log", ""}}, "Trend Log", "String parameter missing"},
@@ -403,34 +414,35 @@ TEST(TrendLogSection, EveryErrorNamesItsLine) {
     for (const char* key : {"Name", "Mail Server", "Password", "Message Text"}) {
         Lines lines = AlertSection();
         Set(lines, key, "");
-        EXPECT_TRUE(ReadAs(lines)) << key << ": " << test::Status();
+        EXPECT_TRUE(ReadAs(ctx, lines)) << key << ": " << test::Status(ctx);
     }
     for (const auto& c : cases) {
         Lines lines = AlertSection();
         for (const auto& [k, v] : c.set) Set(lines, k, v);
-        EXPECT_FALSE(ReadAs(lines)) << c.message;
+        EXPECT_FALSE(ReadAs(ctx, lines)) << c.message;
         std::string expected = "Line " + std::to_string(LineOf(lines, c.key)) + ": Error - " + c.message;
-        EXPECT_EQ(test::Status(), expected) << "value of " << c.key;
+        EXPECT_EQ(test::Status(ctx), expected) << "value of " << c.key;
     }
 }
 
 TEST(TrendLogSection, KeysMustComeInOrder) {
+    app::Command ctx;
     // Description may be empty, but its line may not be left out.
     Lines lines = AlertSection();
     lines.erase(lines.begin() + 2);
-    EXPECT_FALSE(ReadAs(lines));
-    EXPECT_EQ(test::Status(), "Line 3: Error - Expecting Description");
+    EXPECT_FALSE(ReadAs(ctx, lines));
+    EXPECT_EQ(test::Status(ctx), "Line 3: Error - Expecting Description");
 
     lines = AlertSection();
     lines.erase(lines.begin() + LineOf(lines, "Password") - 1);
-    EXPECT_FALSE(ReadAs(lines));
-    EXPECT_EQ(test::Status(), "Line 18: Error - Expecting Password");
+    EXPECT_FALSE(ReadAs(ctx, lines));
+    EXPECT_EQ(test::Status(ctx), "Line 18: Error - Expecting Password");
 
     // Any text for the start and stop times is accepted, none is needed.
     lines = QuietSection();
     Set(lines, "Start Time", "whenever");
     Set(lines, "Stop Time", "31/12/2099 23:59:59");
-    EXPECT_TRUE(ReadAs(lines)) << test::Status();
+    EXPECT_TRUE(ReadAs(ctx, lines)) << test::Status(ctx);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The Set Config path of the trend-log write-back, against a controller
 // played in the test process.
+#include "app/command.h"
 #include "trendlog/trend_log_write.h"
 
 #include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,9 +50,9 @@ class WriteTest : public test::FakeDeviceFixture {
 protected:
     void SetUp() override {
         FakeDeviceFixture::SetUp();
-        command::g.CommandMode = command::Mode::kWrite;
-        command::g.ImageKind = command::Image::kNone;
-        TrendLogSettings = Section();
+        ctx.CommandMode = command::Mode::kWrite;
+        ctx.ImageKind = command::Image::kNone;
+        ctx.TrendLogSettings = Section();
     }
 
     std::vector<uint32_t> PropertiesWritten() const {
@@ -73,10 +73,10 @@ protected:
 
     // Writes, with the invariants every outcome keeps.
     int Write(uint32_t index) {
-        int r = WriteTrendLog(index) ? 0 : 1;
+        int r = WriteTrendLog(ctx, index) ? 0 : 1;
         EXPECT_FALSE(AnyTransaction());
-        EXPECT_EQ(TrendLogTable.count, 1u);
-        EXPECT_EQ(TrendLogTable.entry[0].instance, index);
+        EXPECT_EQ(ctx.TrendLogTable.count, 1u);
+        EXPECT_EQ(ctx.TrendLogTable.entry[0].instance, index);
         return r;
     }
 };
@@ -90,13 +90,13 @@ TEST_F(WriteTest, EveryPropertyInTableOrderToTheInstanceOfTheIndex) {
         SCOPED_TRACE(c.data_type);
         device_.requests.clear();
         device_.logs.clear();
-        TrendLogSettings.DataType = c.data_type;
+        ctx.TrendLogSettings.DataType = c.data_type;
         ASSERT_EQ(Write(5), 0);
-        EXPECT_FALSE(command::g.CommandError);
+        EXPECT_FALSE(ctx.CommandError);
         EXPECT_EQ(PropertiesWritten(), Sequence(c.last));
         for (const test::DeviceRequest& r : device_.requests) EXPECT_EQ(r.instance, 5u);
         // The controller holds the very values the section carries.
-        std::map<uint32_t, test::Bytes> expected = test::PropertiesOf(TrendLogSettings, 5);
+        std::map<uint32_t, test::Bytes> expected = test::PropertiesOf(ctx.TrendLogSettings, 5);
         for (const auto& [property, values] : device_.logs[5]) EXPECT_EQ(values, expected[property]) << property;
         if (c.last == 27) {
             EXPECT_EQ(device_.logs[5].count(10015), 0u);
@@ -117,8 +117,8 @@ TEST_F(WriteTest, RefusalEndsTheWriteAfterThePropertiesBefore) {
         device_.property[28] = refusal;
         EXPECT_NE(Write(0), 0);
         EXPECT_EQ(PropertiesWritten(), (std::vector<uint32_t>{77, 28}));
-        EXPECT_EQ(device_.logs[0][77], test::PropertiesOf(TrendLogSettings, 0)[77]);  // object-name stays written
-        EXPECT_TRUE(command::g.CommandError);
+        EXPECT_EQ(device_.logs[0][77], test::PropertiesOf(ctx.TrendLogSettings, 0)[77]);  // object-name stays written
+        EXPECT_TRUE(ctx.CommandError);
     }
 }
 
@@ -145,12 +145,12 @@ TEST_F(WriteTest, RequestThatCannotBeSentFails) {
 
     // A name too long for the device's APDU: object-name is the first property.
     bacnet::AddAddress(device_.instance, 480, test::DeviceAddress());
-    SetText(TrendLogSettings.Name, std::string(470, 'n').c_str());
+    SetText(ctx.TrendLogSettings.Name, std::string(470, 'n').c_str());
     EXPECT_NE(Write(0), 0);
     EXPECT_TRUE(device_.requests.empty());
 
     // Short enough, the same device takes the whole trend log.
-    SetText(TrendLogSettings.Name, std::string(400, 'n').c_str());
+    SetText(ctx.TrendLogSettings.Name, std::string(400, 'n').c_str());
     EXPECT_EQ(Write(0), 0);
     EXPECT_EQ(device_.requests.size(), 27u);
 }

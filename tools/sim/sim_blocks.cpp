@@ -6,6 +6,7 @@
 #include "command/scratch_file.h"
 #include "config/block_encoder.h"
 #include "config/block_sequence.h"
+#include "config/config_state.h"
 #include "config/reader.h"
 #include "config/records.h"
 #include "config/section_readers.h"
@@ -21,81 +22,82 @@ namespace {
 // 00 05 id 12, [0] vendor, [1] service, opening and closing tag 2.
 constexpr size_t kBlockRoom = bacnet::kMaxApdu - 16;
 
-void StartReading(FILE* f) {
-    command::g.ConfigTextFile = f;
-    command::g.CommandError = 0;
-    command::g.StatusMessage[0] = '\0';
-    config::ResetReader();
+void StartReading(config::ConfigState& ctx, FILE* f) {
+    ctx.ConfigTextFile = f;
+    ctx.CommandError = 0;
+    ctx.StatusMessage[0] = '\0';
+    config::ResetReader(ctx);
 }
 
 }  // namespace
 
-bool BlockInSequence(int32_t model, int type, uint32_t index) {
+bool BlockInSequence(command::ControllerModel model, int type, uint32_t index) {
     if (type < 0 || type >= kBlockTypeCount) return false;
     bool listed = false;
-    for (int t = config::kBlockGeneral; t != config::kBlockEnd; t = config::NextBlockType(model, t)) {
-        listed = listed || t == type;
+    for (config::BlockType t = config::kBlockGeneral; t != config::kBlockEnd; t = config::NextBlockType(model, t)) {
+        listed = listed || config::BlockCode(t) == type;
     }
-    return listed && index <= static_cast<uint32_t>(config::LastBlockIndex(model, type));
+    return listed && index <= static_cast<uint32_t>(config::LastBlockIndex(model, config::BlockTypeOf(type)));
 }
 
-bool ReadConfigModel(FILE* f, int32_t* model, uint32_t* trend_logs) {
+bool ReadConfigModel(config::ConfigState& ctx, FILE* f, command::ControllerModel* model, uint32_t* trend_logs) {
     if (fseek(f, 0, SEEK_SET) != 0) {
-        command::SetStatus("cannot read the file from its start");
+        command::SetStatus(ctx, "cannot read the file from its start");
         return false;
     }
-    StartReading(f);
-    bool ok = config::ReadGeneralSection() != nullptr && command::g.CommandError == 0;
-    command::g.ConfigTextFile = nullptr;
+    StartReading(ctx, f);
+    bool ok = config::ReadGeneralSection(ctx) != nullptr && ctx.CommandError == 0;
+    ctx.ConfigTextFile = nullptr;
     if (!ok) return false;
-    *model = command::g.ControllerType;
-    *trend_logs = static_cast<uint32_t>(command::g.TrendLogCount);
+    *model = ctx.ControllerType;
+    *trend_logs = static_cast<uint32_t>(ctx.TrendLogCount);
     return true;
 }
 
-bool LoadBlocksFromText(FILE* f) {
+bool LoadBlocksFromText(config::ConfigState& ctx, FILE* f) {
     if (fseek(f, 0, SEEK_SET) != 0) {
-        command::SetStatus("cannot read the file from its start");
+        command::SetStatus(ctx, "cannot read the file from its start");
         return false;
     }
-    StartReading(f);
+    StartReading(ctx, f);
     static uint8_t block[kBlockRoom];
     bool ok = true;
-    for (int type = config::kBlockGeneral; ok && type != config::kBlockEnd;
-         type = config::NextBlockType(command::g.ControllerType, type)) {
-        int32_t last = config::LastBlockIndex(command::g.ControllerType, type);
+    for (config::BlockType type = config::kBlockGeneral; ok && type != config::kBlockEnd;
+         type = config::NextBlockType(ctx.ControllerType, type)) {
+        int32_t last = config::LastBlockIndex(ctx.ControllerType, type);
         for (int32_t index = 0; ok && index <= last; ++index) {
-            const void* record = config::ReadSection(type, static_cast<uint8_t>(index));
-            ok = record != nullptr && command::g.CommandError == 0;
-            if (ok && type == config::kBlockGeneral && command::g.ControllerType != g_blocks.model) {
-                command::SetStatus("the file is for another controller model");
+            const void* record = config::ReadSection(ctx, type, static_cast<uint8_t>(index));
+            ok = record != nullptr && ctx.CommandError == 0;
+            if (ok && type == config::kBlockGeneral && ctx.ControllerType != g_blocks.model) {
+                command::SetStatus(ctx, "the file is for another controller model");
                 ok = false;
             }
-            size_t n = ok ? config::EncodeBlock(type, static_cast<uint32_t>(index), record, block, sizeof block) : 0;
+            size_t n =
+                ok ? config::EncodeBlock(ctx, type, static_cast<uint32_t>(index), record, block, sizeof block) : 0;
             if (ok && n == 0) {
-                command::SetStatus("block %d:%d does not encode", type, index);
+                command::SetStatus(ctx, "block %d:%d does not encode", config::BlockCode(type), index);
                 ok = false;
             }
-            if (ok) StoreBlock(type, static_cast<uint32_t>(index), block, n);
+            if (ok) StoreBlock(config::BlockCode(type), static_cast<uint32_t>(index), block, n);
         }
     }
-    command::g.ConfigTextFile = nullptr;
+    ctx.ConfigTextFile = nullptr;
     return ok;
 }
 
-bool LoadDefaultBlocks(int32_t model, uint32_t trend_logs) {
+bool LoadDefaultBlocks(config::ConfigState& ctx, command::ControllerModel model, uint32_t trend_logs) {
     for (auto& row : g_blocks.blocks) {
         for (StoredBlock& b : row) b.length = 0;
     }
     g_blocks.model = model;
     FILE* f = command::OpenScratchFile();
     if (f == nullptr) {
-        command::SetStatus("cannot create a temporary file for the factory configuration");
+        command::SetStatus(ctx, "cannot create a temporary file for the factory configuration");
         return false;
     }
     bool ok = WriteDefaultConfigText(f, model, trend_logs);
-    if (!ok) command::SetStatus("cannot write the factory configuration");
-    ok = ok && LoadBlocksFromText(f);
+    if (!ok) command::SetStatus(ctx, "cannot write the factory configuration");
+    ok = ok && LoadBlocksFromText(ctx, f);
     fclose(f);
     return ok;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bacnet/limits.h"
+#include "config/config_state.h"
 
 namespace tw::sim {
 
@@ -20,27 +21,27 @@ struct StoredBlock {
 };
 
 struct BlockStore {
-    int32_t model = 0;  // ControllerType code
+    command::ControllerModel model = command::kQtr5100;
     StoredBlock blocks[kBlockTypeCount][kBlockIndexCount];
 };
 
 extern BlockStore g_blocks;
 
 // Block (type, index) is part of the model's sequence.
-bool BlockInSequence(int32_t model, int type, uint32_t index);
+bool BlockInSequence(command::ControllerModel model, int type, uint32_t index);
 
 // The model and Trend Logs count of a configuration text (its general section).
-// False with the reader's message in command::g.StatusMessage.
-bool ReadConfigModel(FILE* f, int32_t* model, uint32_t* trend_logs);
+// False with the reader's message in ctx.StatusMessage.
+bool ReadConfigModel(config::ConfigState& ctx, FILE* f, command::ControllerModel* model, uint32_t* trend_logs);
 
 // Empties the store, sets the model and fills every block of its sequence with
-// the factory configuration. False with a message in command::g.StatusMessage.
-bool LoadDefaultBlocks(int32_t model, uint32_t trend_logs);
+// the factory configuration. False with a message in ctx.StatusMessage.
+bool LoadDefaultBlocks(config::ConfigState& ctx, command::ControllerModel model, uint32_t trend_logs);
 
 // Reads a configuration text from its start and stores each block of its
 // sequence, as Set Config would write them. The text's model must be the
-// store's. False with the reader's message in command::g.StatusMessage.
-bool LoadBlocksFromText(FILE* f);
+// store's. False with the reader's message in ctx.StatusMessage.
+bool LoadBlocksFromText(config::ConfigState& ctx, FILE* f);
 
 // Stores a written block (its first values are U type and U index).
 void StoreBlock(int type, uint32_t index, const uint8_t* octets, size_t length);

@@ -18,7 +18,7 @@ bool UngroupedLayout(uint32_t n) {
     return false;
 }
 
-bool WriteGeneral(FILE* f, int32_t model, uint32_t trend_logs) {
+bool WriteGeneral(FILE* f, command::ControllerModel model, uint32_t trend_logs) {
     bool ok = fprintf(f, "Controller Type : %s\nTrend Log Groups : 0\nTrend Logs : %u\n", ModelName(model),
                       UngroupedLayout(trend_logs) ? trend_logs : kDefaultTrendLogs) > 0;
     switch (model) {
@@ -75,10 +75,11 @@ bool WritePoints(FILE* f) {
     return ok;
 }
 
-bool WriteBusSections(FILE* f, int32_t model) {
+bool WriteBusSections(FILE* f, command::ControllerModel model) {
     bool ok = true;
     const int32_t last = config::HighestBlockIndex(model, config::kBlockMeter);
-    for (int t = config::kBlockGeneral; t != config::kBlockEnd && ok; t = config::NextBlockType(model, t)) {
+    for (config::BlockType t = config::kBlockGeneral; t != config::kBlockEnd && ok;
+         t = config::NextBlockType(model, t)) {
         if (t == config::kBlockMeter) {
             const char* kind = model == command::kQtr5100WM ? "Wireless Meter" : "M-Bus Meter";
             for (int i = 0; i <= last && ok; ++i) ok = fprintf(f, "%s: %d\nDisabled : Yes\n", kind, i) > 0;
@@ -93,7 +94,7 @@ bool WriteBusSections(FILE* f, int32_t model) {
 
 }  // namespace
 
-bool WriteDefaultConfigText(FILE* f, int32_t model, uint32_t trend_logs) {
+bool WriteDefaultConfigText(FILE* f, command::ControllerModel model, uint32_t trend_logs) {
     if (f == nullptr || ModelName(model) == nullptr) return false;
     return WriteGeneral(f, model, trend_logs) && WritePoints(f) && WriteBusSections(f, model) && fflush(f) == 0;
 }

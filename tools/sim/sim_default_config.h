@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "command/command_state.h"
 #include <cstdio>
 
 namespace tw::sim {
@@ -12,6 +14,6 @@ namespace tw::sim {
 // input and output, meters or Modbus points disabled, no trend-log sections).
 // `trend_logs` goes into the Trend Logs key when the layout allows it
 // (8 otherwise). False on a write error.
-bool WriteDefaultConfigText(FILE* f, int32_t model, uint32_t trend_logs);
+bool WriteDefaultConfigText(FILE* f, command::ControllerModel model, uint32_t trend_logs);
 
 }  // namespace tw::sim

@@ -102,7 +102,8 @@ ReadResult EncodeBits(const uint8_t* bits, size_t count, uint8_t used, uint8_t* 
 
 }  // namespace
 
-void InitDevice(uint32_t instance, const char* name, int32_t model, uint32_t trend_log_count, const Faults& faults) {
+void InitDevice(uint32_t instance, const char* name, command::ControllerModel model, uint32_t trend_log_count,
+                const Faults& faults) {
     g_device = DeviceState{};
     g_device.instance = instance;
     if (name != nullptr && *name != '\0') {

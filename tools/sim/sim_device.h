@@ -18,7 +18,7 @@ constexpr uint8_t kNoSegmentation = 3;
 struct DeviceState {
     uint32_t instance = 0;
     char name[kNameCap] = {};        // object-name
-    int32_t model = 0;               // ControllerType code
+    command::ControllerModel model = command::kQtr5100;
     uint32_t trend_log_count = 0;    // Trend Log objects 0 .. count-1
     int64_t clock_offset_s = 0;      // set by TimeSynchronization: the device clock minus the host clock
     uint32_t database_revision = 0;  // raised by every stored write
@@ -28,7 +28,8 @@ struct DeviceState {
 extern DeviceState g_device;
 
 // Sets up the device of this process; the name defaults to "QTR-5100 <instance>".
-void InitDevice(uint32_t instance, const char* name, int32_t model, uint32_t trend_log_count, const Faults& faults);
+void InitDevice(uint32_t instance, const char* name, command::ControllerModel model, uint32_t trend_log_count,
+                const Faults& faults);
 
 // The device clock: the host's local time moved by the last TimeSynchronization.
 // False when the clock cannot be read.

@@ -37,11 +37,12 @@ bool WriteImage(FILE* f) {
     static uint8_t apdu[bacnet::kMaxApdu];
     static uint8_t values[bacnet::kMaxApdu];
     bool ok = true;
-    int32_t model = g_blocks.model;
-    for (int type = config::kBlockGeneral; ok && type != config::kBlockEnd; type = config::NextBlockType(model, type)) {
+    command::ControllerModel model = g_blocks.model;
+    for (config::BlockType type = config::kBlockGeneral; ok && type != config::kBlockEnd;
+         type = config::NextBlockType(model, type)) {
         int32_t last = config::LastBlockIndex(model, type);
         for (int32_t index = 0; ok && index <= last; ++index) {
-            const StoredBlock* block = FindBlock(type, static_cast<uint32_t>(index));
+            const StoredBlock* block = FindBlock(config::BlockCode(type), static_cast<uint32_t>(index));
             if (block == nullptr) continue;
             bacnet::PrivateTransferData data;
             data.vendor_id = kVendorIdentifier;

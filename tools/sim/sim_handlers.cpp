@@ -27,14 +27,14 @@ void RegisterSimHandlers() {
     h.UnconfirmedServiceTable[bacnet::kServiceTimeSynchronization] = HandleTimeSynchronization;
 }
 
-void HandleOtherService(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleOtherService(void*, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                         const bacnet::ConfirmedRequestHeader& header) {
     bool answered = TakeAnswerTurn(true);
     LogRequest(answered, "confirmed service not supported");
-    if (answered) bacnet::UnrecognizedServiceHandler(data, len, src, header);
+    if (answered) bacnet::UnrecognizedServiceHandler(nullptr, data, len, src, header);
 }
 
-void HandleWriteProperty(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleWriteProperty(void*, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                          const bacnet::ConfirmedRequestHeader& header) {
     WritePropertyRequest w;
     const uint8_t reject = DecodeWritePropertyRequest(data, len, &w);
@@ -62,7 +62,7 @@ void HandleWriteProperty(const uint8_t* data, size_t len, const bacnet::BacAddre
     }
 }
 
-void HandleWhoIs(const uint8_t* data, size_t len, const bacnet::BacAddress&) {
+void HandleWhoIs(void*, const uint8_t* data, size_t len, const bacnet::BacAddress&) {
     uint32_t low = 0;
     uint32_t high = bacnet::kWildcardInstance;
     bool ranged = len > 0;
@@ -83,7 +83,7 @@ void HandleWhoIs(const uint8_t* data, size_t len, const bacnet::BacAddress&) {
     if (answered) BroadcastIAm();
 }
 
-void HandleTimeSynchronization(const uint8_t* data, size_t len, const bacnet::BacAddress&) {
+void HandleTimeSynchronization(void*, const uint8_t* data, size_t len, const bacnet::BacAddress&) {
     bacnet::AppValue date;
     bacnet::AppValue time_of_day;
     int n = bacnet::DecodeApplicationValue(data, len, &date);

@@ -13,22 +13,23 @@ namespace tw::sim {
 // Empties the tables and enters the handlers below: ReadProperty (12),
 // ReadPropertyMultiple (14), WriteProperty (15), ConfirmedPrivateTransfer
 // (18), Reject of every other confirmed service, Who-Is (8) and
-// TimeSynchronization (6).
+// TimeSynchronization (6). Each ignores the dispatch context: the
+// simulator's state is its own (the block store, its objects).
 void RegisterSimHandlers();
 
-void HandleReadProperty(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleReadProperty(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                         const bacnet::ConfirmedRequestHeader& header);
-void HandleReadPropertyMultiple(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleReadPropertyMultiple(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                                 const bacnet::ConfirmedRequestHeader& header);
-void HandleWriteProperty(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleWriteProperty(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                          const bacnet::ConfirmedRequestHeader& header);
 // Vendor 935: service 0 reads a block, service 1 writes one.
-void HandlePrivateTransfer(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandlePrivateTransfer(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                            const bacnet::ConfirmedRequestHeader& header);
-void HandleOtherService(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleOtherService(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                         const bacnet::ConfirmedRequestHeader& header);
 
-void HandleWhoIs(const uint8_t* data, size_t len, const bacnet::BacAddress& src);
-void HandleTimeSynchronization(const uint8_t* data, size_t len, const bacnet::BacAddress& src);
+void HandleWhoIs(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src);
+void HandleTimeSynchronization(void* context, const uint8_t* data, size_t len, const bacnet::BacAddress& src);
 
 }  // namespace tw::sim

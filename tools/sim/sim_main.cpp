@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "command/command_state.h"
+#include "config/config_state.h"
 #include "sim_blocks.h"
 #include "sim_options.h"
 #include "sim_run.h"
@@ -33,7 +35,11 @@ bool ChoosePort(const SimOptions& o, uint16_t* port) {
 // Model and trend logs from the options and the --config file; the blocks
 // from the factory configuration, then from the file.
 bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
-    int32_t model = o.model;
+    // The simulator's own reading of configuration texts (about 30 KB: not
+    // on the stack).
+    auto reading_state = std::make_unique<tw::config::ConfigState>();
+    tw::config::ConfigState& reading = *reading_state;
+    tw::command::ControllerModel model = o.model;
     int64_t trend_logs = o.trend_logs;
     FILE* file = nullptr;
     if (o.config_path[0] != '\0') {
@@ -42,14 +48,14 @@ bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
             fprintf(stderr, "tarnwick-sim: cannot open %s\n", o.config_path);
             return false;
         }
-        int32_t file_model = 0;
+        tw::command::ControllerModel file_model = tw::command::kNone;
         uint32_t file_trend_logs = 0;
-        if (!ReadConfigModel(file, &file_model, &file_trend_logs)) {
-            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);
+        if (!ReadConfigModel(reading, file, &file_model, &file_trend_logs)) {
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, reading.StatusMessage);
             fclose(file);
             return false;
         }
-        if (model >= 0 && model != file_model) {
+        if (model != tw::command::kNone && model != file_model) {
             fprintf(stderr, "tarnwick-sim: %s is a %s configuration, but --model is %s\n", o.config_path,
                     ModelName(file_model), ModelName(model));
             fclose(file);
@@ -58,17 +64,17 @@ bool PrepareConfiguration(const SimOptions& o, RunPlan* plan) {
         model = file_model;
         if (trend_logs < 0) trend_logs = file_trend_logs > kMaxTrendLogs ? kMaxTrendLogs : file_trend_logs;
     }
-    if (model < 0) model = tw::command::kQtr5100;
+    if (model == tw::command::kNone) model = tw::command::kQtr5100;
     if (trend_logs < 0) trend_logs = kDefaultTrendLogs;
 
-    bool ok = LoadDefaultBlocks(model, static_cast<uint32_t>(trend_logs));
-    if (!ok) fprintf(stderr, "tarnwick-sim: factory configuration: %s\n", tw::command::g.StatusMessage);
+    bool ok = LoadDefaultBlocks(reading, model, static_cast<uint32_t>(trend_logs));
+    if (!ok) fprintf(stderr, "tarnwick-sim: factory configuration: %s\n", reading.StatusMessage);
     if (ok && file != nullptr) {
-        ok = LoadBlocksFromText(file);
+        ok = LoadBlocksFromText(reading, file);
         if (!ok) {
-            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);
-        } else if (tw::command::g.StatusMessage[0] != '\0') {
-            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, tw::command::g.StatusMessage);  // a warning
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, reading.StatusMessage);
+        } else if (reading.StatusMessage[0] != '\0') {
+            fprintf(stderr, "tarnwick-sim: %s: %s\n", o.config_path, reading.StatusMessage);  // a warning
         }
     }
     if (file != nullptr) fclose(file);

@@ -265,7 +265,7 @@ bool ParseOne(Parser* p, const char* arg, SimOptions* out) {
     if (strcmp(name, "--device") == 0) return ParseDevice(p, value, out);
     if (strcmp(name, "--model") == 0) {
         out->model = ModelFromName(value);
-        if (out->model < 0) {
+        if (out->model == command::kNone) {
             return Fail(p, "--model must be QTR-5100, QTR-5100WM, QTR-5100MM, QTR-5100MB or QTR-5100SPMM, not '%s'",
                         value);
         }
@@ -379,11 +379,11 @@ bool ParseSimOptions(int argc, const char* const* argv, SimOptions* out, char* e
     return CheckDevices(&p, *out);
 }
 
-const char* ModelName(int32_t model) { return config::ControllerModelName(model); }
+const char* ModelName(command::ControllerModel model) { return config::ControllerModelName(model); }
 
-int32_t ModelFromName(const char* name) {
+command::ControllerModel ModelFromName(const char* name) {
     const config::ControllerModelInfo* m = config::FindControllerModelByName(name);
-    return m != nullptr ? m->code : -1;
+    return m != nullptr ? m->code : command::kNone;
 }
 
 }  // namespace tw::sim

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "command/command_state.h"
+
 namespace tw::sim {
 
 constexpr size_t kMaxDevices = 32;
@@ -60,7 +62,7 @@ struct SwarmOptions {
 struct SimOptions {
     DeviceSpec devices[kMaxDevices];
     size_t device_count = 0;
-    int32_t model = -1;       // ControllerType code; -1 not given
+    command::ControllerModel model = command::kNone;  // not given: kNone
     int64_t trend_logs = -1;  // -1 not given
     bool name_set = false;
     char name[kNameCap] = {};  // object-name of every device
@@ -78,9 +80,9 @@ struct SimOptions {
 bool ParseSimOptions(int argc, const char* const* argv, SimOptions* out, char* error, size_t error_cap);
 
 // The model's name ("QTR-5100MM"), or nullptr for an unknown code.
-const char* ModelName(int32_t model);
+const char* ModelName(command::ControllerModel model);
 // The code of a model name, compared without regard to case; -1 if unknown.
-int32_t ModelFromName(const char* name);
+command::ControllerModel ModelFromName(const char* name);
 
 extern const char kSimUsage[];
 

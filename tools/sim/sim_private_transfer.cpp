@@ -49,16 +49,17 @@ uint32_t CheckBlock(const uint8_t* block, size_t len, uint32_t* type, uint32_t* 
     if (!ReadUnsignedValue(block, len, &pos, type) || !ReadUnsignedValue(block, len, &pos, index)) {
         return kResultWrongDataType;
     }
-    if (*type > config::kBlockModbusPoint || !BlockInSequence(g_blocks.model, static_cast<int>(*type), 0)) {
+    if (*type > static_cast<uint32_t>(config::BlockCode(config::kBlockModbusPoint)) ||
+        !BlockInSequence(g_blocks.model, static_cast<int>(*type), 0)) {
         return kResultWrongBlockType;
     }
     if (!BlockInSequence(g_blocks.model, static_cast<int>(*type), *index)) return kResultValueOutOfRange;
     uint32_t version = 0;
     if (!ReadUnsignedValue(block, len, &pos, &version) || version != 0) return kResultWrongVersion;
-    if (*type == config::kBlockGeneral) {
+    if (config::BlockTypeOf(static_cast<int>(*type)) == config::kBlockGeneral) {
         uint32_t model = 0;
         if (!ReadUnsignedValue(block, len, &pos, &model)) return kResultWrongDataType;
-        if (model != static_cast<uint32_t>(g_blocks.model)) return kResultWrongModel;
+        if (model != static_cast<uint32_t>(command::CodeOf(g_blocks.model))) return kResultWrongModel;
     }
     return kResultAccepted;
 }
@@ -170,7 +171,7 @@ void ReadBlock(const uint8_t* params, size_t len, const bacnet::BacAddress& src,
 
 }  // namespace
 
-void HandlePrivateTransfer(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandlePrivateTransfer(void*, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                            const bacnet::ConfirmedRequestHeader& header) {
     uint32_t vendor = 0;
     uint32_t service = 0;

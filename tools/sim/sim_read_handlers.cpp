@@ -137,7 +137,7 @@ RpmResult BuildReadPropertyMultipleAck(const uint8_t* data, size_t len, uint8_t 
 
 }  // namespace
 
-void HandleReadProperty(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleReadProperty(void*, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                         const bacnet::ConfirmedRequestHeader& header) {
     bacnet::ReadPropertyRequest r;
     uint8_t reject = header.segmented_message ? 0 : bacnet::DecodeReadPropertyRequest(data, len, &r);
@@ -167,7 +167,7 @@ void HandleReadProperty(const uint8_t* data, size_t len, const bacnet::BacAddres
     SendComplexAck(src, header, ack, n);
 }
 
-void HandleReadPropertyMultiple(const uint8_t* data, size_t len, const bacnet::BacAddress& src,
+void HandleReadPropertyMultiple(void*, const uint8_t* data, size_t len, const bacnet::BacAddress& src,
                                 const bacnet::ConfirmedRequestHeader& header) {
     bool answered = TakeAnswerTurn(true);
     if (g_device.faults.reject_rpm) {

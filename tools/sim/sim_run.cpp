@@ -72,7 +72,7 @@ int RunDevice(const RunPlan& plan, const DeviceSpec& device) {
         }
         bacnet::BacAddress source;
         uint16_t n = bacnet::DatalinkReceive(&source, buffer, kReceiveWaitMs);
-        if (n > 0) bacnet::ProcessReceivedPdu(source, buffer, n);
+        if (n > 0) bacnet::ProcessReceivedPdu(nullptr, source, buffer, n);
     }
     bool dumped = dump[0] == '\0' || WriteDump(dump);
     bacnet::DatalinkCleanup();

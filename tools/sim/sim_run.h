@@ -20,7 +20,7 @@ extern RunFlags g_run_flags;
 // What every device of the run shares, settled before the devices start.
 struct RunPlan {
     const SimOptions* options = nullptr;
-    int32_t model = 0;
+    command::ControllerModel model = command::kQtr5100;
     uint32_t trend_logs = 0;
     uint16_t port = 0;
 };
