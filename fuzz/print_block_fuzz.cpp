@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     transfer::TransferState& ctx = *state;
     ctx.ConfigTextFile = sink;
     ctx.CommandMode = command::Mode::kRead;
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     // First octet: the controller type the meters are decoded by; the rest a
     // whole ACK's service data, or a bare block when the second octet is odd.
     ctx.ControllerType = command::ModelOf(data[0] % 12);

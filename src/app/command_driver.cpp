@@ -161,7 +161,7 @@ void RunSequence(Command& ctx, uint32_t* planned) {
     const bool network = ctx.CommandMode != command::Mode::kOffline;
     const bool check_only = !network && ctx.ImageKind != command::Image::kHex;
     uint64_t previous_second = bacnet::NowMs() / 1000;
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     ctx.StatusMessage[0] = '\0';  // a failure always leaves its own text here
     config::BlockType type = config::kBlockGeneral;
     int index = 0;
@@ -232,7 +232,7 @@ void RunSequence(Command& ctx, uint32_t* planned) {
 }  // namespace
 
 bool PrepareFileCommand(Command& ctx, const char* base_path) {
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     ctx.RequestsPlanned = 0;
     ctx.RequestsWritten = 0;
     if (!OpenFiles(ctx, base_path)) {
@@ -269,7 +269,7 @@ bool RunPreparedFileCommand(Command& ctx) {
 }
 
 void AbandonFileCommand(command::CommandState& ctx) {
-    if (!ctx.CommandError) ctx.CommandError = 1;
+    if (!ctx.CommandError) ctx.CommandError = true;
     CloseFiles(ctx);
 }
 

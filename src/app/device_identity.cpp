@@ -32,7 +32,7 @@ bool ReportedDevice(const bacnet::ReadAccessSpec* reply, uint32_t* instance) {
 
 Answer AskIdentifier(command::CommandState& ctx, const bacnet::BacAddress& address, uint32_t max_apdu, uint32_t asked,
                      uint32_t* reported) {
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     uint64_t second = bacnet::NowMs() / 1000;
     uint8_t id = bacnet::SendReadProperty(address, bacnet::kObjectTypeDevice, asked, kPropertyObjectIdentifier,
                                           bacnet::kNoArrayIndex, max_apdu);
@@ -49,7 +49,7 @@ Answer AskIdentifier(command::CommandState& ctx, const bacnet::BacAddress& addre
             return Answer::kTimeout;
         case session::WaitOutcome::kRefused:
         case session::WaitOutcome::kEnded:
-            ctx.CommandError = 0;  // a refusal only says "not this one"
+            ctx.CommandError = false;  // a refusal only says "not this one"
             return Answer::kRefused;
         case session::WaitOutcome::kReply:
             break;

@@ -86,7 +86,7 @@ bool ReadDeviceProperty(command::CommandState& ctx, const bacnet::BacAddress& de
                         uint16_t max_apdu, uint32_t property, DeviceInfoState& info) {
     session::DrainSocket(ctx, kDrainMs);
     uint64_t previous_second = bacnet::NowMs() / 1000;
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     uint8_t invoke_id =
         bacnet::SendReadProperty(dest, bacnet::kObjectTypeDevice, device_instance, property, bacnet::kNoArrayIndex, max_apdu);
     if (invoke_id == 0) return false;

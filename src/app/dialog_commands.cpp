@@ -69,7 +69,7 @@ void PressGetInfo(Command& ctx, DialogView& view) {
 
 void PressSetTime(Command& ctx, DialogView& view) {
     BeginCommand();
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     // Nothing to show when it went out, or when the device is not bound; a
     // device that is not the one named, or a stop, says why.
     if (!SetDeviceTime(ctx, SelectedDeviceInstance(view)) && ctx.CommandError) {

@@ -22,7 +22,7 @@ constexpr uint16_t kErrorClassServices = 5;
 void Report(command::CommandState& ctx, uint16_t error_class, uint16_t error_code) {
     ctx.LastErrorClass = error_class;
     ctx.LastErrorCode = error_code;
-    ctx.CommandError = 1;
+    ctx.CommandError = true;
     FormatFailureReport(error_class, error_code, ctx.StatusMessage, sizeof ctx.StatusMessage);
 }
 
@@ -45,7 +45,7 @@ void TakeAck(command::CommandState& ctx, AckDecoder decode, const uint8_t* data,
         ctx.AckMailbox.full = true;
         return;
     }
-    if (r < 0) ctx.CommandError = 1;
+    if (r < 0) ctx.CommandError = true;
     bacnet::FreeReadAccessSpecs(access);
 }
 

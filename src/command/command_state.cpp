@@ -24,7 +24,7 @@ void FailCommand(CommandState& ctx, const char* fmt, ...) {
     va_start(ap, fmt);
     vsnprintf(ctx.StatusMessage, sizeof ctx.StatusMessage, fmt, ap);
     va_end(ap);
-    ctx.CommandError = 1;
+    ctx.CommandError = true;
 }
 
 }  // namespace tw::command

@@ -70,7 +70,7 @@ struct AckMailboxState {
 struct CommandState {
     Mode CommandMode = Mode::kOffline;
     Image ImageKind = Image::kNone;
-    uint8_t CommandError = 0;
+    bool CommandError = false;
     char StatusMessage[kStatusMessageSize] = {};
     ControllerModel ControllerType = kNone;
     int32_t TrendLogCount = 0;

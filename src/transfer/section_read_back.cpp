@@ -48,7 +48,7 @@ bool ReadBack(config::ConfigState& ctx, const std::string& text, const char* tra
     const command::CommandState saved_state = state;
     const config::ConfigReader saved_reader = ctx.reader;
     ctx.ConfigTextFile = f;
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     ctx.reader = config::ConfigReader{};
     const bool ok = read(context) && ctx.CommandError == 0;
     if (!ok && failure != nullptr) *failure = ctx.StatusMessage;

@@ -40,7 +40,7 @@ const bacnet::AppValue* FirstValue(const bacnet::ReadAccessSpec* reply) {
 // failure may be taken for its outcome.
 uint8_t SendObjectListRead(command::CommandState& ctx, const ReadoutTarget& t, uint32_t array_index) {
     command::ClearAckMailbox(ctx);
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     ctx.LastErrorClass = kNoReport;
     ctx.LastErrorCode = kNoReport;
     return bacnet::SendReadProperty(t.address, bacnet::kObjectTypeDevice, t.instance, kObjectList, array_index,
@@ -56,7 +56,7 @@ bool FailWithReport(command::CommandState& ctx) {
         return false;
     }
     command::FormatFailureReport(ctx.LastErrorClass, ctx.LastErrorCode, ctx.StatusMessage, sizeof ctx.StatusMessage);
-    ctx.CommandError = 1;
+    ctx.CommandError = true;
     return false;
 }
 

@@ -52,7 +52,7 @@ LogResult ReadWholeTrendLog(TrendLogState& ctx, ReadoutTarget* t, uint32_t insta
     access.object_instance = instance;
     access.properties = &all;
 
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     ReadoutBuffers buffers;
     uint8_t id = bacnet::SendReadPropertyMultiple(buffers.request, sizeof buffers.request, t->address, t->max_apdu,
                                                   &access);
@@ -81,7 +81,7 @@ LogResult ReadPropertyByProperty(TrendLogState& ctx, ReadoutTarget* t, uint32_t 
     ctx.TrendLogSettings = TrendLogConfig{};
     ctx.ReceivedProperties = 0;
     for (size_t i = kFirstReadPropertyIndex; i + 1 < kTrendLogPropertyCount; ++i) {
-        ctx.CommandError = 0;
+        ctx.CommandError = false;
         uint8_t id = bacnet::SendReadProperty(t->address, kObjectTypeTrendLog, instance, TrendLogPropertyTable[i],
                                               bacnet::kNoArrayIndex, t->max_apdu);
         if (id == 0) {
@@ -102,7 +102,7 @@ LogResult ReadPropertyByProperty(TrendLogState& ctx, ReadoutTarget* t, uint32_t 
         if (i >= LastTrendLogPropertyIndex(ctx.TrendLogSettings.DataType)) break;
     }
     // A refusal of the last property is no failure of the readout.
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     return PrintIfComplete(ctx, instance);
 }
 

@@ -25,7 +25,7 @@ bool WriteToDevice(TrendLogState& ctx, uint32_t index, size_t last) {
     TrendLogValueList working_list;
     for (size_t i = kFirstWritePropertyIndex; i <= last; ++i) {
         const uint32_t property = TrendLogPropertyTable[i];
-        ctx.CommandError = 0;
+        ctx.CommandError = false;
         if (BuildTrendLogValue(ctx.TrendLogSettings, property, &working_list) == 0) continue;
         uint8_t id = bacnet::EncodeValueList(ctx.TargetDevice.instance, index, property, &working_list.value[0]);
         if (id == 0) return false;  // unbound device, no invoke ID, or too long for the device

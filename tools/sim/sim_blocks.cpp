@@ -24,7 +24,7 @@ constexpr size_t kBlockRoom = bacnet::kMaxApdu - 16;
 
 void StartReading(config::ConfigState& ctx, FILE* f) {
     ctx.ConfigTextFile = f;
-    ctx.CommandError = 0;
+    ctx.CommandError = false;
     ctx.StatusMessage[0] = '\0';
     config::ResetReader(ctx);
 }
