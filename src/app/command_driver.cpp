@@ -130,8 +130,6 @@ void SetProgressSink(Command& ctx, ProgressSink* sink) {
     trendlog::SetTrendLogProgress(ctx.trend_log_progress, sink == nullptr ? nullptr : ForwardTrendLogProgress, sink);
 }
 
-ProgressSink* CurrentProgressSink(Command& ctx) { return ctx.progress_sink; }
-
 int BlockCount(command::ControllerModel controller_type) {
     int count = 0;
     for (config::BlockType type = config::kBlockGeneral; type != config::kBlockEnd;

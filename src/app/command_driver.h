@@ -36,7 +36,6 @@ void AbandonFileCommand(command::CommandState& ctx);
 
 // Where the network commands report "block k of n" (nullptr: nowhere).
 void SetProgressSink(Command& ctx, ProgressSink* sink);
-ProgressSink* CurrentProgressSink(Command& ctx);
 
 // Number of configuration blocks of a controller model (33, 41 or 96).
 int BlockCount(command::ControllerModel controller_type);

@@ -69,7 +69,7 @@ void FindDevices(Command& ctx, DialogView& view) {
     // network every wait ends early, and answers that trickle in late must
     // still be heard. Each turn handles one datagram or reaches the next
     // moment of the window, so the turn bound only limits a flood.
-    ProgressSink* sink = CurrentProgressSink(ctx);
+    ProgressSink* sink = ctx.progress_sink;
     const uint64_t start = bacnet::NowMs();
     bacnet::SendWhoIs();
     ctx.discovery.WhoIsPending = true;

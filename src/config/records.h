@@ -1,5 +1,5 @@
 // Records that the section readers fill and the block encoder reads.
-// Each is one process-wide record, cleared when its section starts.
+// A command holds one of each (config::ConfigState), cleared when its section starts.
 #pragma once
 
 #include <cstdint>
